@@ -4,8 +4,8 @@
 //
 // Usage: cut_save_bench <source.mp3> <cut seconds> <output folder> [rounds]
 
-#include "cutting/cut_saving.h"
-#include "playback/file_dialog_control.h"
+#include "window/cut_saving.h"
+#include "window/file_dialog_control.h"
 #include "playback/media_player.h"
 
 #include <QApplication>

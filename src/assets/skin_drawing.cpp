@@ -21,7 +21,7 @@ void drawSkinImage(DrawingSurface &surface, int x, int y, int width, int height,
     surface.unloadImage(handle);
 }
 
-void drawCloseButton(DrawingSurface &surface, int x, int y, int width, int height, int look)
+void drawCloseButton(DrawingSurface &surface, int x, int y, int width, int height, CloseLook look)
 {
     const std::array<QByteArrayView, 3> pictures{closeNormalImage, closeHoverImage, closePressedImage};
     std::array<int, 3> handles{};
@@ -29,8 +29,9 @@ void drawCloseButton(DrawingSurface &surface, int x, int y, int width, int heigh
         handles[k] = surface.loadImage(pictures[k]);
         QCoreApplication::processEvents();
     }
-    if (look >= closeLook::normal && look <= closeLook::pressed)
-        surface.drawImage(handles[std::size_t(look - 1)], x, y, width, height);
+    const int index = int(look) - int(CloseLook::Normal);
+    if (index >= 0 && index < int(handles.size()))
+        surface.drawImage(handles[std::size_t(index)], x, y, width, height);
     for (const int handle : handles) {
         surface.unloadImage(handle);
         QCoreApplication::processEvents();

@@ -1,5 +1,6 @@
 #include "playback/media_player.h"
 
+#include "mpeg/frame_map.h"
 #include "playback/decoder_device.h"
 #include "playback/mp3_decoder.h"
 #include "playback/silent_clock.h"
@@ -25,12 +26,13 @@ struct MediaPlayer::Private
     SilentClock silentClock;
     // Fires when the heard position should have reached the end of the file.
     QTimer endTimer;
-    Status state = NotReady;
+    Status state = Status::NotReady;
     bool pauseToggle = false;
     qint64 seekBaseMs = 0;  // where the current start began
     qint64 stoppedAtMs = 0; // the position while stopped
     // Bumped by every open and close, so that an open whose scan was overtaken drops its result.
     quint64 openGeneration = 0;
+    OpenFailure lastOpenFailure = OpenFailure::None;
 
     qint64 lengthMs() const { return decoder ? decoder->lengthMs() : 0; }
     qint64 heardSinceStartMs() const
@@ -70,12 +72,20 @@ bool MediaPlayer::open(const QString &path)
     worker->wait();
 
     // A close, another open or the player's end during the scan overtakes this open.
-    if (!alive || generation != d->openGeneration || !opened)
+    if (!alive || generation != d->openGeneration)
+        return false;
+    d->lastOpenFailure = decoder->openFailure();
+    if (!opened)
         return false;
     d->decoder = std::move(decoder);
     d->stoppedAtMs = 0;
-    setState(Stopped);
+    setState(Status::Stopped);
     return true;
+}
+
+OpenFailure MediaPlayer::lastOpenFailure() const
+{
+    return d->lastOpenFailure;
 }
 
 bool MediaPlayer::close()
@@ -85,11 +95,11 @@ bool MediaPlayer::close()
         return false;
     releaseOutput();
     d->decoder.reset();
-    setState(NotReady);
+    setState(Status::NotReady);
     return true;
 }
 
-int MediaPlayer::status() const
+MediaPlayer::Status MediaPlayer::status() const
 {
     return d->state;
 }
@@ -102,12 +112,12 @@ int MediaPlayer::length() const
 int MediaPlayer::position() const
 {
     switch (d->state) {
-    case NotReady:
+    case Status::NotReady:
         return -1;
-    case Stopped:
+    case Status::Stopped:
         return int(d->stoppedAtMs);
-    case Playing:
-    case Paused:
+    case Status::Playing:
+    case Status::Paused:
         break;
     }
     return int(std::min(d->seekBaseMs + d->heardSinceStartMs(), d->lengthMs()));
@@ -127,14 +137,14 @@ bool MediaPlayer::play(int fromMs)
         return startAt(std::clamp<qint64>(fromMs, 0, d->lengthMs()));
 
     switch (d->state) {
-    case Playing:
+    case Status::Playing:
         return true;
-    case Paused:
+    case Status::Paused:
         return resumeOutput();
-    case Stopped:
+    case Status::Stopped:
         // Played to the end, playing on means playing again from the beginning.
         return startAt(d->stoppedAtMs >= d->lengthMs() ? 0 : d->stoppedAtMs);
-    case NotReady:
+    case Status::NotReady:
         break;
     }
     return false;
@@ -145,15 +155,15 @@ bool MediaPlayer::togglePause()
     const bool resuming = d->pauseToggle;
     d->pauseToggle = !d->pauseToggle;
     if (resuming)
-        return d->state == Paused && resumeOutput();
-    if (d->state != Playing)
+        return d->state == Status::Paused && resumeOutput();
+    if (d->state != Status::Playing)
         return false;
     d->endTimer.stop();
     if (d->sink)
         d->sink->suspend();
     else
         d->silentClock.pause();
-    setState(Paused);
+    setState(Status::Paused);
     return true;
 }
 
@@ -163,7 +173,7 @@ bool MediaPlayer::stop()
         return false;
     releaseOutput();
     d->stoppedAtMs = 0;
-    setState(Stopped);
+    setState(Status::Stopped);
     return true;
 }
 
@@ -171,7 +181,13 @@ std::optional<qint64> MediaPlayer::frameOffsetAtMs(qint64 positionMs) const
 {
     if (!d->decoder)
         return std::nullopt;
-    return d->decoder->frameMap().offsetAtMs(positionMs, d->lengthMs(), d->decoder->lengthSamples());
+    return d->decoder->frameMap().offsetAtMs(positionMs);
+}
+
+const FrameMap &MediaPlayer::frameMap() const
+{
+    static const FrameMap none;
+    return d->decoder ? d->decoder->frameMap() : none;
 }
 
 void MediaPlayer::setState(Status state)
@@ -205,7 +221,7 @@ bool MediaPlayer::startAt(qint64 positionMs)
     }
     if (!d->sink)
         d->silentClock.start();
-    setState(Playing);
+    setState(Status::Playing);
     scheduleEndCheck();
     return true;
 }
@@ -216,7 +232,7 @@ bool MediaPlayer::resumeOutput()
         d->sink->resume();
     else
         d->silentClock.resume();
-    setState(Playing);
+    setState(Status::Playing);
     scheduleEndCheck();
     return true;
 }
@@ -242,7 +258,7 @@ void MediaPlayer::scheduleEndCheck()
 // played once it has drained, so an idle sink whose source is exhausted also counts as the end.
 void MediaPlayer::checkForEnd()
 {
-    if (d->state != Playing)
+    if (d->state != Status::Playing)
         return;
     const bool drained = d->sink && d->sink->state() == QAudio::IdleState && d->source && d->source->atEnd();
     if (position() < d->lengthMs() && !drained) {
@@ -251,12 +267,12 @@ void MediaPlayer::checkForEnd()
     }
     releaseOutput();
     d->stoppedAtMs = d->lengthMs();
-    setState(Stopped);
+    setState(Status::Stopped);
 }
 
 void MediaPlayer::onSinkStateChanged(QAudio::State state)
 {
-    if (d->state != Playing && d->state != Paused)
+    if (d->state != Status::Playing && d->state != Status::Paused)
         return;
     if (state == QAudio::IdleState && d->source && d->source->atEnd()) {
         // The last data is written; give the sink the time it needs to be heard, then finish.
@@ -266,7 +282,7 @@ void MediaPlayer::onSinkStateChanged(QAudio::State state)
     if (state == QAudio::StoppedState && d->sink && d->sink->error() != QAudio::NoError) {
         // The output went away: carry on from what was heard on the silent clock.
         const qint64 heardMs = position();
-        const bool paused = d->state == Paused;
+        const bool paused = d->state == Status::Paused;
         // This runs inside the sink's own signal, so it is deleted once that has returned.
         d->sink->disconnect(this);
         d->sink.release()->deleteLater();

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "playback/mp3_decoder.h"
+
 #include <QAudio>
 #include <QObject>
 #include <QString>
+
+class FrameMap;
 
 #include <memory>
 #include <optional>
@@ -14,7 +18,9 @@ class MediaPlayer : public QObject
     Q_OBJECT
 
 public:
-    enum Status { NotReady = 0, Playing = 1, Stopped = 2, Paused = 3 };
+    // The values are the status codes of the player the program was first written for.
+    enum class Status { NotReady = 0, Playing = 1, Stopped = 2, Paused = 3 };
+    Q_ENUM(Status)
 
     explicit MediaPlayer(QObject *parent = nullptr);
     ~MediaPlayer() override;
@@ -22,9 +28,11 @@ public:
     // Closes what was open, then opens and scans `path`; nothing plays. False for a file that
     // cannot be decoded, which leaves nothing open.
     bool open(const QString &path);
+    // Why the last open failed; None after one that succeeded or was overtaken.
+    OpenFailure lastOpenFailure() const;
     bool close();
 
-    int status() const;        // Status
+    Status status() const;
     int length() const;        // exact decoded duration in ms; 0 with nothing open
     int position() const;      // ms actually heard; −1 with nothing open
     int lengthSeconds() const; // length() / 1000, truncated
@@ -37,9 +45,11 @@ public:
     // Zero-based byte offset of the first byte of the MP3 frame whose audio holds `positionMs`;
     // positions at or past the end give the end of the last audio frame. Empty with nothing open.
     std::optional<qint64> frameOffsetAtMs(qint64 positionMs) const;
+    // Where the frames of the open file lie; an empty map with nothing open.
+    const FrameMap &frameMap() const;
 
 signals:
-    void statusChanged(int status);
+    void statusChanged(MediaPlayer::Status status);
 
 private:
     void setState(Status state);

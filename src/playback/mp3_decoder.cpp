@@ -4,6 +4,7 @@
 
 #include <mpg123.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,46 +64,74 @@ qint64 Mp3Decoder::lengthMs() const
 
 bool Mp3Decoder::open(const QString &path)
 {
-    m_handle.reset();
-    m_file.reset();
-    m_atEnd = true;
-    if (!openStream(path) || !lockOutputFormat() || mpg123_scan(m_handle.get()) != MPG123_OK) {
-        m_handle.reset();
-        m_file.reset();
-        return false;
+    reset();
+    const OpenFailure failure = tryOpen(path);
+    if (failure != OpenFailure::None) {
+        reset();
+        m_openFailure = failure;
     }
-    m_lengthSamples = mpg123_length(m_handle.get());
-    if (m_lengthSamples <= 0 || !buildFrameMap() || !seekToSample(0)) {
-        m_handle.reset();
-        m_file.reset();
-        return false;
-    }
-    return true;
+    return failure == OpenFailure::None;
 }
 
-bool Mp3Decoder::openStream(const QString &path)
+void Mp3Decoder::reset()
+{
+    // The handle reads from the file, so it goes first.
+    m_handle.reset();
+    m_file.reset();
+    m_sampleRate = 0;
+    m_channels = 0;
+    m_lengthSamples = 0;
+    m_fileSizeBytes = 0;
+    m_frameMap = FrameMap();
+    m_atEnd = true;
+    m_openFailure = OpenFailure::None;
+}
+
+OpenFailure Mp3Decoder::tryOpen(const QString &path)
+{
+    if (const OpenFailure failure = openStream(path); failure != OpenFailure::None)
+        return failure;
+    if (!lockOutputFormat() || mpg123_scan(m_handle.get()) != MPG123_OK)
+        return OpenFailure::NotMp3;
+    m_lengthSamples = mpg123_length(m_handle.get());
+    if (m_lengthSamples <= 0 || !buildFrameMap() || !seekToSample(0))
+        return OpenFailure::NotMp3;
+    return OpenFailure::None;
+}
+
+OpenFailure Mp3Decoder::openStream(const QString &path)
 {
     initialiseLibraryOnce();
-    m_file.reset(std::fopen(QFile::encodeName(path).constData(), "rb"));
-    if (!m_file)
-        return false;
+    // Opened without blocking, so that a named pipe cannot hold the open until a writer comes;
+    // anything but a regular file is refused before a byte is read.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return OpenFailure::Unreadable;
+    m_file.reset(fdopen(descriptor, "rb"));
+    if (!m_file) {
+        ::close(descriptor);
+        return OpenFailure::Unreadable;
+    }
     struct stat info {};
-    if (fstat(fileno(m_file.get()), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))
+        return OpenFailure::Unreadable;
+    if (info.st_size == 0)
+        return OpenFailure::Empty;
     m_fileSizeBytes = info.st_size;
     if (std::setvbuf(m_file.get(), nullptr, _IOFBF, readBufferBytes) != 0)
-        return false;
+        return OpenFailure::Unreadable;
 
     int error = MPG123_OK;
     m_handle.reset(mpg123_new(nullptr, &error));
     if (!m_handle)
-        return false;
+        return OpenFailure::NotMp3;
     mpg123_handle *handle = m_handle.get();
     // A negative index size lets the frame index grow so that it keeps every single frame.
-    return mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0) == MPG123_OK
+    const bool opened = mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0) == MPG123_OK
         && mpg123_param(handle, MPG123_INDEX_SIZE, -4096, 0) == MPG123_OK
         && mpg123_replace_reader_handle(handle, readFromFile, seekInFile, nullptr) == MPG123_OK
         && mpg123_open_handle(handle, m_file.get()) == MPG123_OK;
+    return opened ? OpenFailure::None : OpenFailure::NotMp3;
 }
 
 bool Mp3Decoder::lockOutputFormat()
@@ -144,7 +173,7 @@ bool Mp3Decoder::buildFrameMap()
     const qint64 leadingSamples = encoderDelay >= 0 ? encoderDelay + layer3DecoderDelaySamples : 0;
 
     m_frameMap = FrameMap(std::move(frameOffsetsBytes), endOffsetBytes, mpg123_spf(handle), leadingSamples,
-                          m_sampleRate);
+                          m_sampleRate, m_lengthSamples);
     return true;
 }
 

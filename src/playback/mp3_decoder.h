@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playback/frame_map.h"
+#include "mpeg/frame_map.h"
 
 #include <QString>
 
@@ -8,6 +8,14 @@
 #include <memory>
 
 struct mpg123_handle_struct;
+
+// Why a file could not be opened, in the words a user needs.
+enum class OpenFailure {
+    None,
+    Unreadable, // missing, not a regular file, or no permission to read it
+    Empty,
+    NotMp3,     // no MP3 audio that libmpg123 can decode
+};
 
 // One MP3 file opened with libmpg123: scanned at open for its exact gapless length and frame map,
 // then decoded on demand to interleaved signed 16-bit PCM at the file's own rate and channel count.
@@ -20,15 +28,16 @@ public:
     Mp3Decoder(const Mp3Decoder &) = delete;
     Mp3Decoder &operator=(const Mp3Decoder &) = delete;
 
-    // Opens and scans the whole file. False (and nothing usable) for a file libmpg123 cannot decode.
+    // Opens and scans the whole file. On failure the decoder is as after construction and
+    // openFailure() says why. Only regular files are opened, so a named pipe never blocks.
     bool open(const QString &path);
+    OpenFailure openFailure() const { return m_openFailure; }
 
     int sampleRate() const { return m_sampleRate; }
     int channels() const { return m_channels; }
     int bytesPerSampleFrame() const { return m_channels * 2; }
     qint64 lengthSamples() const { return m_lengthSamples; }
     qint64 lengthMs() const;
-    qint64 fileSizeBytes() const { return m_fileSizeBytes; }
     const FrameMap &frameMap() const { return m_frameMap; }
 
     // Sample-accurate: the next read starts at decoded sample `sample` (clamped to the length).
@@ -38,7 +47,9 @@ public:
     bool atEnd() const { return m_atEnd; }
 
 private:
-    bool openStream(const QString &path);
+    OpenFailure tryOpen(const QString &path);
+    void reset();
+    OpenFailure openStream(const QString &path);
     bool lockOutputFormat();
     bool buildFrameMap();
 
@@ -54,4 +65,5 @@ private:
     qint64 m_fileSizeBytes = 0;
     FrameMap m_frameMap;
     bool m_atEnd = true;
+    OpenFailure m_openFailure = OpenFailure::None;
 };

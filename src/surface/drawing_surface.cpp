@@ -42,19 +42,14 @@ void DrawingSurface::setPenWidth(int pixels)
     m_penWidth = std::clamp(pixels, 0, 32767);
 }
 
-void DrawingSurface::setFont(const QStringList &faces, int points, bool bold, bool italic,
-                             bool underline, bool strikeOut, int angleTenths)
+void DrawingSurface::setFont(const QStringList &faces, int points)
 {
     QFont font;
     font.setFamilies(faces);
     font.setPixelSize(std::max(1, int(std::lround(points * m_dotsPerInch / 72.0))));
-    font.setWeight(bold ? QFont::Bold : QFont::Normal);
-    font.setItalic(italic);
-    font.setUnderline(underline);
-    font.setStrikeOut(strikeOut);
+    font.setWeight(QFont::Normal);
     font.setStyleStrategy(QFont::NoAntialias);
     m_font = font;
-    m_fontAngleTenths = angleTenths;
 }
 
 void DrawingSurface::setBackgroundPicture(const QImage &picture)
@@ -120,11 +115,11 @@ void DrawingSurface::drawThinLine(int x1, int y1, int x2, int y2)
     }
 }
 
-void DrawingSurface::drawGradientRectangle(int left, int top, int width, int height, int mode,
+void DrawingSurface::drawGradientRectangle(int left, int top, int width, int height, GradientMode mode,
                                            std::span<const int> colours)
 {
     const int n = int(colours.size());
-    if (mode != 8 || width < 1 || height < 1 || n < 2)
+    if (mode != GradientMode::DiagonalFromBottomLeft || width < 1 || height < 1 || n < 2)
         return;
     // Colours change every L steps of t = x + (height − 1 − y), so dark c1 sits bottom-left.
     const int bandLength = std::max(1, 2 * std::min(width, height) / (n - 1));
@@ -231,12 +226,9 @@ void DrawingSurface::writeTextAt(int x, int y, const QString &text)
     {
         ExactPainter painter(&m_image);
         painter.setFont(m_font);
-        painter.setPen(colour::toQColor(m_textColour));
-        painter.translate(x, y);
-        painter.rotate(-m_fontAngleTenths / 10.0);
-        const QRect bounds = painter.boundingRect(QRect(0, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
-        painter.drawText(bounds, Qt::AlignLeft | Qt::AlignTop, text);
-        drawn = painter.transform().mapRect(bounds);
+        painter.setPen(colour::toQColor(colour::black));
+        drawn = painter.boundingRect(QRect(x, y, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
+        painter.drawText(drawn, Qt::AlignLeft | Qt::AlignTop, text);
     }
     markChanged(drawn.adjusted(-1, -1, 1, 1));
 }

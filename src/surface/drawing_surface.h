@@ -1,5 +1,7 @@
 #pragma once
 
+#include "layout/canvas_layout.h"
+
 #include <QFont>
 #include <QImage>
 #include <QObject>
@@ -18,7 +20,10 @@ class DrawingSurface : public QObject
     Q_OBJECT
 
 public:
-    explicit DrawingSurface(QSize size = {310, 354}, QObject *parent = nullptr);
+    // The blend of drawGradientRectangle; the value is the mode number the skin was designed with.
+    enum class GradientMode { DiagonalFromBottomLeft = 8 };
+
+    explicit DrawingSurface(QSize size = layout::windowSize, QObject *parent = nullptr);
 
     int width() const { return m_image.width(); }
     int height() const { return m_image.height(); }
@@ -32,9 +37,8 @@ public:
 
     // Points become pixels through the screen's vertical resolution, as 10 pt at 96 dpi is 13 px.
     void setDotsPerInch(int dotsPerInch) { m_dotsPerInch = dotsPerInch; }
-    // `faces` are tried in order; the angle is in tenths of a degree, counter-clockwise.
-    void setFont(const QStringList &faces, int points, bool bold = false, bool italic = false,
-                 bool underline = false, bool strikeOut = false, int angleTenths = 0);
+    // `faces` are tried in order; regular weight, unantialiased.
+    void setFont(const QStringList &faces, int points);
     const QFont &font() const { return m_font; }
 
     // A null picture means none: clearing then paints the background colour (white).
@@ -43,8 +47,8 @@ public:
 
     // The pen from (x1, y1) towards (x2, y2); the end point itself is left unpainted.
     void drawLine(int x1, int y1, int x2, int y2);
-    // Mode 8 is the diagonal blend from the bottom-left corner; other modes draw nothing.
-    void drawGradientRectangle(int left, int top, int width, int height, int mode,
+    // The diagonal blend from the bottom-left corner; any other mode draws nothing.
+    void drawGradientRectangle(int left, int top, int width, int height, GradientMode mode,
                                std::span<const int> colours);
     // `coordinates` holds x, y pairs; outlined with the pen, filled with the brush (winding rule).
     void drawPolygon(std::span<const int> coordinates, int pointCount);
@@ -78,9 +82,7 @@ private:
     int m_penColour = 0;
     int m_penWidth = 0;
     int m_brushColour = 16777215;
-    int m_textColour = 0;
     int m_dotsPerInch = 96;
-    int m_fontAngleTenths = 0;
     QFont m_font;
     std::map<int, QImage> m_images;
     int m_nextImageHandle = 1;

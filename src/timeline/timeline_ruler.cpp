@@ -1,5 +1,6 @@
 #include "timeline/timeline_ruler.h"
 
+#include "layout/canvas_layout.h"
 #include "surface/colour.h"
 #include "surface/drawing_surface.h"
 
@@ -7,20 +8,17 @@
 
 namespace {
 
-constexpr int lastStep = 100;
+using layout::lastStep;
+using layout::stepX;
+
 constexpr int shortTickReach = 5;
 constexpr int longTickReach = 10;
-constexpr int endLineReach = 20;
-
-int stepX(int step)
-{
-    return 3 * step + 5;
-}
+constexpr int endLineReach = layout::cursorReach;
 
 // Kept real until here, so an odd canvas height puts the middle between two rows.
 double rulerMid(const DrawingSurface &canvas)
 {
-    return canvas.height() / 2.0;
+    return layout::rulerMiddle(canvas.height());
 }
 
 // A vertical line from trunc(mid − reach) to trunc(mid + reach); the lower end is not painted.
@@ -71,11 +69,6 @@ void TimelineRuler::moveCursor(DrawingSurface &canvas, int percent, int colour)
     m_cursorPercent = percent;
     if (std::find(m_positionList.begin(), m_positionList.end(), percent) == m_positionList.end())
         m_positionList.push_back(percent);
-}
-
-void TimelineRuler::copyPositions(std::vector<int> &destination) const
-{
-    destination.insert(destination.end(), m_positionList.begin(), m_positionList.end());
 }
 
 // The mark that drawRuler put at `step` (never step 0, whose end line moveCursor draws itself).

@@ -4,31 +4,24 @@
 
 class DrawingSurface;
 
-// The playback ruler of 100 steps and its cursor. Step p lies at canvas x = 3p + 5; the ruler's
-// middle is half the canvas height. The ruler keeps no copy of the picture: moving the cursor
+// The playback ruler of 100 steps and its cursor, drawn where the canvas layout puts it. The ruler keeps no copy of the picture: moving the cursor
 // clears one column back to the canvas background and redraws the mark that belongs there.
 class TimelineRuler
 {
 public:
-    TimelineRuler() = default;
-    TimelineRuler(const TimelineRuler &) = default;
-    TimelineRuler &operator=(const TimelineRuler &) = default;
-    virtual ~TimelineRuler() = default;
-
     // The base line, a tick for every step and the two blue end lines. Leaves the pen blue,
     // width 0; moveCursor relies on that width.
-    virtual void drawRuler(DrawingSurface &canvas);
+    void drawRuler(DrawingSurface &canvas);
 
     // Repairs the column of the previous step and draws the cursor at `percent` in `colour`.
     // A stored step above 100 is only pulled back to 100, without drawing.
-    virtual void moveCursor(DrawingSurface &canvas, int percent, int colour);
-
-    // Appends the position list to `destination`; its first element is the current step,
-    // except just after the cursor left step 0, when it is still 0.
-    virtual void copyPositions(std::vector<int> &destination) const;
+    void moveCursor(DrawingSurface &canvas, int percent, int colour);
 
     int cursorPercent() const { return m_cursorPercent; }
     const std::vector<int> &positionList() const { return m_positionList; }
+    // Where play and the cut marks take the cursor's step from: the first recorded step, which is
+    // the current one except just after the cursor left step 0, when it is still 0.
+    int firstRecordedStep() const { return m_positionList.empty() ? 0 : m_positionList.front(); }
 
 private:
     void drawMarkOfStep(DrawingSurface &canvas, int step) const;

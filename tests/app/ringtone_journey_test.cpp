@@ -5,6 +5,7 @@
 #include "support/fixtures.h"
 #include "support/wait_for.h"
 #include "support/xdotool.h"
+#include "support/file_contents.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,12 +115,9 @@ TEST(RingtoneJourney, MarkWhileListeningAndSaveTheCutOnTheDesktop)
     EXPECT_EQ(program.process().exitCode(), 0);
 
     // The cut is the source's bytes from the header of one frame up to another frame's header.
-    QFile sourceFile(source);
-    QFile targetFile(expectedTarget);
-    ASSERT_TRUE(sourceFile.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(targetFile.open(QIODevice::ReadOnly));
-    const QByteArray sourceBytes = sourceFile.readAll();
-    const QByteArray cut = targetFile.readAll();
+    const QByteArray sourceBytes = fileContents(source);
+    const QByteArray cut = fileContents(expectedTarget);
+    ASSERT_FALSE(sourceBytes.isEmpty());
     ASSERT_FALSE(cut.isEmpty());
 
     Mp3Decoder sourceDecoder;

@@ -2,6 +2,7 @@
 #include "assets/skin_images.h"
 #include "surface/colour.h"
 #include "surface/drawing_surface.h"
+#include "support/bitmaps.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -13,11 +14,6 @@
 #include <vector>
 
 namespace {
-
-QImage decoded(QByteArrayView file)
-{
-    return QImage::fromData(file, "BMP").convertToFormat(QImage::Format_RGB32);
-}
 
 // The first pixel of `area` on the surface that differs from `expected`, as text; empty if none.
 std::string firstDifference(const DrawingSurface &surface, QPoint topLeft, const QImage &expected)
@@ -75,13 +71,13 @@ class NaturalSize : public ::testing::TestWithParam<NaturalSizeCase>
 TEST_P(NaturalSize, DrawsAnExactCopy)
 {
     const NaturalSizeCase &drawn = GetParam();
-    const QImage picture = decoded(drawn.file);
+    const QImage picture = decodedBitmap(drawn.file);
     DrawingSurface surface;
     const QPoint at(20, 40);
     if (drawn.closeLook == 0)
         drawSkinImage(surface, at.x(), at.y(), picture.width(), picture.height(), drawn.file);
     else
-        drawCloseButton(surface, at.x(), at.y(), picture.width(), picture.height(), drawn.closeLook);
+        drawCloseButton(surface, at.x(), at.y(), picture.width(), picture.height(), CloseLook(drawn.closeLook));
     EXPECT_EQ(firstDifference(surface, at, picture), "");
     EXPECT_EQ(surface.pixel(at.x() - 1, at.y()), qRgb(255, 255, 255)) << "drawn beyond its left edge";
     EXPECT_EQ(surface.pixel(at.x() + picture.width(), at.y()), qRgb(255, 255, 255))
@@ -100,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(SkinDrawing, NaturalSize,
 
 TEST(SkinDrawing, AnotherSizeStretchesThePicture)
 {
-    const QImage picture = decoded(buttonPressedImage);
+    const QImage picture = decodedBitmap(buttonPressedImage);
     DrawingSurface surface;
     const QPoint at(10, 10);
     drawSkinImage(surface, at.x(), at.y(), 2 * picture.width(), 2 * picture.height(), buttonPressedImage);
@@ -116,8 +112,8 @@ TEST(SkinDrawing, AnotherSizeStretchesThePicture)
 TEST(SkinDrawing, CloseButtonStretchesToTheGivenBox)
 {
     DrawingSurface surface;
-    drawCloseButton(surface, 0, 0, 19, 9, closeLook::hover);
-    const QImage expected = decoded(closeHoverImage).scaled(19, 9, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    drawCloseButton(surface, 0, 0, 19, 9, CloseLook::Hover);
+    const QImage expected = decodedBitmap(closeHoverImage).scaled(19, 9, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     EXPECT_EQ(firstDifference(surface, {0, 0}, expected), "");
     EXPECT_EQ(surface.pixel(19, 0), qRgb(255, 255, 255));
 }
@@ -176,7 +172,7 @@ TEST(SkinDrawing, CloseButtonWithAnUnknownLookDrawsNothingYetLoadsAndUnloadsAll)
         DrawingSurface surface;
         const QImage before = surface.snapshot();
         LoadedImageProbe probe(surface);
-        drawCloseButton(surface, 0, 0, 38, 18, look);
+        drawCloseButton(surface, 0, 0, 38, 18, CloseLook(look));
         EXPECT_EQ(surface.image(), before) << "look " << look;
         EXPECT_EQ(probe.highest(), 3) << "look " << look;
         EXPECT_EQ(surface.loadedImageCount(), 0) << "look " << look;
@@ -199,7 +195,7 @@ TEST(SkinDrawing, TheThreeCloseLooksDifferAtTheCrossAndTheField)
     std::vector<QRgb> crossCorner;
     std::vector<QRgb> pressedCrossCorner;
     std::vector<QRgb> fieldBesideCross;
-    for (const int look : {closeLook::normal, closeLook::hover, closeLook::pressed}) {
+    for (const CloseLook look : {CloseLook::Normal, CloseLook::Hover, CloseLook::Pressed}) {
         DrawingSurface surface;
         drawCloseButton(surface, 272, 1, 38, 18, look);
         field.push_back(surface.pixel(272 + 3, 1 + 3));
@@ -223,16 +219,16 @@ TEST(SkinDrawing, NestedCallsFromPendingEventsKeepTheirOwnPictures)
     int nestedCalls = 0;
     QTimer::singleShot(0, [&] {
         ++nestedCalls;
-        drawCloseButton(surface, 0, 0, 38, 18, closeLook::hover);
+        drawCloseButton(surface, 0, 0, 38, 18, CloseLook::Hover);
         drawSkinImage(surface, 0, 200, 86, 30, buttonPressedImage);
     });
-    drawCloseButton(surface, 100, 0, 38, 18, closeLook::pressed);
+    drawCloseButton(surface, 100, 0, 38, 18, CloseLook::Pressed);
     drawSkinImage(surface, 100, 200, 86, 30, buttonNormalImage);
     ASSERT_EQ(nestedCalls, 1);
-    EXPECT_EQ(firstDifference(surface, {0, 0}, decoded(closeHoverImage)), "");
-    EXPECT_EQ(firstDifference(surface, {100, 0}, decoded(closePressedImage)), "");
-    EXPECT_EQ(firstDifference(surface, {0, 200}, decoded(buttonPressedImage)), "");
-    EXPECT_EQ(firstDifference(surface, {100, 200}, decoded(buttonNormalImage)), "");
+    EXPECT_EQ(firstDifference(surface, {0, 0}, decodedBitmap(closeHoverImage)), "");
+    EXPECT_EQ(firstDifference(surface, {100, 0}, decodedBitmap(closePressedImage)), "");
+    EXPECT_EQ(firstDifference(surface, {0, 200}, decodedBitmap(buttonPressedImage)), "");
+    EXPECT_EQ(firstDifference(surface, {100, 200}, decodedBitmap(buttonNormalImage)), "");
     EXPECT_EQ(surface.loadedImageCount(), 0);
 }
 

@@ -1,4 +1,5 @@
 #include "assets/skin_images.h"
+#include "support/bitmaps.h"
 
 #include <QColor>
 #include <QImage>
@@ -15,11 +16,6 @@ std::uint32_t readLittleEndian(QByteArrayView bytes, int offset, int size)
     for (int i = size - 1; i >= 0; --i)
         value = (value << 8) | std::uint8_t(bytes[offset + i]);
     return value;
-}
-
-QImage decoded(QByteArrayView file)
-{
-    return QImage::fromData(file, "BMP").convertToFormat(QImage::Format_RGB32);
 }
 
 QRgb rgb(int red, int green, int blue)
@@ -97,7 +93,7 @@ TEST_P(EverySkinImage, DecodesFromItsBytesBottomRowFirst)
 {
     const ImageFacts &facts = GetParam();
     const QByteArrayView file = *facts.file;
-    const QImage picture = decoded(file);
+    const QImage picture = decodedBitmap(file);
     ASSERT_EQ(picture.size(), QSize(facts.width, facts.height));
     const int rowBytes = (facts.width * 3 + 3) / 4 * 4;
     for (int y = 0; y < facts.height; ++y) {
@@ -156,14 +152,14 @@ const ColourSample describedColours[] = {
 TEST(SkinImageLooks, ShowTheDescribedColours)
 {
     for (const ColourSample &sample : describedColours)
-        EXPECT_EQ(describe(decoded(*sample.file).pixel(sample.x, sample.y)), describe(sample.expected))
+        EXPECT_EQ(describe(decodedBitmap(*sample.file).pixel(sample.x, sample.y)), describe(sample.expected))
             << sample.where;
 }
 
 TEST(SkinImageLooks, ButtonsHaveMarkedCornersAndNoKeyColour)
 {
     for (const QByteArrayView *file : {&buttonNormalImage, &buttonHoverImage, &buttonPressedImage}) {
-        const QImage picture = decoded(*file);
+        const QImage picture = decodedBitmap(*file);
         for (const QPoint corner : {QPoint(0, 0), QPoint(85, 0), QPoint(0, 29), QPoint(85, 29)})
             EXPECT_EQ(describe(picture.pixel(corner)), describe(rgb(237, 28, 36))) << corner.x() << ", " << corner.y();
         int keyPixels = 0;
@@ -176,8 +172,8 @@ TEST(SkinImageLooks, ButtonsHaveMarkedCornersAndNoKeyColour)
 
 TEST(SkinImageLooks, HoverKeepsTheNormalShadeInsideItsGlow)
 {
-    const QImage normal = decoded(buttonNormalImage);
-    const QImage hover = decoded(buttonHoverImage);
+    const QImage normal = decodedBitmap(buttonNormalImage);
+    const QImage hover = decodedBitmap(buttonHoverImage);
     for (int y = 3; y <= 26; ++y)
         for (int x = 3; x <= 82; ++x)
             ASSERT_EQ(hover.pixel(x, y), normal.pixel(x, y)) << x << ", " << y;
@@ -205,7 +201,7 @@ TEST(SkinImageLooks, CloseCrossSitsInItsBoxAndMovesDownRightWhenPressed)
         {&closePressedImage, QRect(QPoint(16, 6), QPoint(24, 13))},
     };
     for (const auto &look : looks) {
-        const QImage picture = decoded(*look.file);
+        const QImage picture = decodedBitmap(*look.file);
         EXPECT_EQ(whitePixelBounds(picture), look.cross);
         // Both strokes of the × run through every row of the box.
         for (int y = look.cross.top(); y <= look.cross.bottom(); ++y) {

@@ -1,9 +1,11 @@
 #include "cutting/byte_range.h"
 #include "cutting/cut_offsets.h"
 #include "cutting/file_bytes.h"
-#include "mp3_probe.h"
+#include "support/mp3_probe.h"
+#include "mpeg/frame_map.h"
 #include "playback/media_player.h"
 #include "support/fixtures.h"
+#include "support/file_contents.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,46 +14,30 @@
 
 namespace {
 
-struct ProportionalCase
+// The proportional offset a cut would take without a frame map: trunc(p × size / length).
+qint64 proportionalOffset(qint64 positionMs, qint64 sourceFileSize, qint64 lengthMs)
 {
-    double positionMs;
-    double sourceFileSize;
-    double lengthMs;
-    qint64 expected;
-};
-
-class OffsetFromPosition : public testing::TestWithParam<ProportionalCase>
-{};
-
-TEST_P(OffsetFromPosition, TruncatesTheProportionTowardZero)
-{
-    const ProportionalCase &c = GetParam();
-    EXPECT_EQ(offsetFromPosition(c.positionMs, c.sourceFileSize, c.lengthMs), c.expected);
+    return qint64(double(positionMs) * double(sourceFileSize) / double(lengthMs));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OffsetFromPosition,
-    testing::Values(ProportionalCase{50, 1000, 200, 250}, ProportionalCase{100, 1000, 200, 500},
-                    ProportionalCase{0, 1000, 200, 0}, ProportionalCase{200, 1000, 200, 1000},
-                    ProportionalCase{100, 1000, 300, 333}, ProportionalCase{200, 1000, 300, 666},
-                    ProportionalCase{50, 1000, 0, 0}, ProportionalCase{0, 1000, 0, 0},
-                    ProportionalCase{-1, 1000, 0, 0}, ProportionalCase{-1, 1000, 300, -3},
-                    // Past 2^31 bytes the offset stays exact.
-                    ProportionalCase{3599999, 6e9, 3600000, 5999998333}));
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-TEST(OffsetOfMarkedTime, PlayerWithoutAFileGivesZero)
+TEST(CutOffsetAtMs, NoFramesGiveZero)
 {
     const MediaPlayer player;
-    EXPECT_EQ(offsetOfMarkedTime(player, 123456), 0);
+    EXPECT_EQ(cutOffsetAtMs(player.frameMap(), 0), 0);
+    EXPECT_EQ(cutOffsetAtMs(FrameMap(), 123456), 0);
 }
 
-TEST(OffsetOfMarkedTime, PausedPositionMapsToTheFrameHoldingIt)
+// Offsets are one-based; a negative position counts as the start, the end as the end.
+TEST(CutOffsetAtMs, OneBasedFrameStarts)
+{
+    const FrameMap map({100, 517, 935, 1352}, 1770, 1152, 1105, 44100, 4 * 1152 - 1105 - 300);
+    EXPECT_EQ(cutOffsetAtMs(map, -1), 101);
+    EXPECT_EQ(cutOffsetAtMs(map, 0), 101);
+    EXPECT_EQ(cutOffsetAtMs(map, 2), 518);
+    EXPECT_EQ(cutOffsetAtMs(map, map.lengthMs()), 1771);
+}
+
+TEST(CutOffsetAtMs, PausedPositionMapsToTheFrameHoldingIt)
 {
     MediaPlayer player;
     ASSERT_TRUE(player.open(fixturePath("vbr.mp3")));
@@ -60,10 +46,10 @@ TEST(OffsetOfMarkedTime, PausedPositionMapsToTheFrameHoldingIt)
     const qint64 positionMs = player.position();
     ASSERT_GE(positionMs, 2500);
 
-    const qint64 offset = offsetOfMarkedTime(player, QFile(fixturePath("vbr.mp3")).size());
+    const qint64 offset = cutOffsetAtMs(player.frameMap(), positionMs);
 
     EXPECT_EQ(offset, *player.frameOffsetAtMs(positionMs) + 1);
-    EXPECT_TRUE(startsOnFrameHeader(readAll(fixturePath("vbr.mp3")).mid(offset - 1, 4)));
+    EXPECT_TRUE(startsOnFrameHeader(fileContents(fixturePath("vbr.mp3")).mid(offset - 1, 4)));
 }
 
 struct MarkCase
@@ -93,7 +79,7 @@ TEST_P(CutBetweenMarks, StartsOnAFrameAndLastsTheMarkedSpan)
     const std::optional<QByteArray> cut =
         readFileRange(source, requestedRange(startOffset, endOffset - startOffset));
     ASSERT_TRUE(cut);
-    EXPECT_EQ(*cut, bytesMid(readAll(source), startOffset, endOffset - startOffset));
+    EXPECT_EQ(*cut, bytesMid(fileContents(source), startOffset, endOffset - startOffset));
     EXPECT_TRUE(startsOnFrameHeader(*cut));
 
     QTemporaryDir folder;
@@ -123,13 +109,13 @@ TEST(CutBetweenMarks, TaggedFileCutStartsAfterTheTag)
     MediaPlayer player;
     ASSERT_TRUE(player.open(fixturePath("tagged.mp3")));
     // The tag is the 10-byte header plus its syncsafe size; the picture in it is full of syncs.
-    const QByteArray bytes = readAll(fixturePath("tagged.mp3"));
+    const QByteArray bytes = fileContents(fixturePath("tagged.mp3"));
     ASSERT_TRUE(bytes.startsWith("ID3"));
     const qint64 tagBytes = 10 + (qint64(bytes[6] & 0x7F) << 21) + (qint64(bytes[7] & 0x7F) << 14)
                             + (qint64(bytes[8] & 0x7F) << 7) + qint64(bytes[9] & 0x7F);
     EXPECT_GE(*player.frameOffsetAtMs(0), tagBytes);
     // The proportional rule would start a cut at 0 ms inside the tag, far from the audio.
-    EXPECT_LT(offsetFromPosition(0, double(bytes.size()), player.length()), tagBytes);
+    EXPECT_LT(proportionalOffset(0, bytes.size(), player.length()), tagBytes);
 }
 
 TEST(CutBetweenMarks, CbrWithoutTagsAgreesWithTheProportionalRuleWithinAFrame)
@@ -142,7 +128,7 @@ TEST(CutBetweenMarks, CbrWithoutTagsAgreesWithTheProportionalRuleWithinAFrame)
     // Lame's Info frame in front and the encoder delay shift the map by up to a frame each.
     for (qint64 positionMs : {500, 1500, 3000, 4500, 6000}) {
         const qint64 mapped = *player.frameOffsetAtMs(positionMs) + 1;
-        const qint64 proportional = offsetFromPosition(positionMs, size, player.length());
+        const qint64 proportional = proportionalOffset(positionMs, size, player.length());
         EXPECT_LE(std::abs(mapped - proportional), 2 * frameBytes) << positionMs;
     }
 }

@@ -1,5 +1,6 @@
 #include "cutting/file_bytes.h"
-#include "file_size_limit.h"
+#include "support/file_size_limit.h"
+#include "support/file_contents.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,12 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray patternBytes(qsizetype size)
 {
@@ -40,7 +35,7 @@ TEST_F(FileBytes, WritesANewFile)
 {
     const QByteArray data = patternBytes(70000);
     ASSERT_TRUE(writeFileBytes(path("new.mp3"), data));
-    EXPECT_EQ(readAll(path("new.mp3")), data);
+    EXPECT_EQ(fileContents(path("new.mp3")), data);
     EXPECT_EQ(entries(), QStringList{"new.mp3"});
 }
 
@@ -48,7 +43,7 @@ TEST_F(FileBytes, ReplacesALongerFileWhole)
 {
     ASSERT_TRUE(writeFileBytes(path("target.mp3"), patternBytes(5000)));
     ASSERT_TRUE(writeFileBytes(path("target.mp3"), "short"));
-    EXPECT_EQ(readAll(path("target.mp3")), "short");
+    EXPECT_EQ(fileContents(path("target.mp3")), "short");
 }
 
 TEST_F(FileBytes, EmptyPathTouchesNothing)
@@ -78,7 +73,7 @@ TEST_F(FileBytes, WriteCutShortByTheFileSizeLimitKeepsTheOldFile)
     });
 
     EXPECT_EQ(childResult, 0) << "the write must report failure";
-    EXPECT_EQ(readAll(target), old);
+    EXPECT_EQ(fileContents(target), old);
     EXPECT_EQ(entries(), QStringList{"target.mp3"}) << "no partial file may stay behind";
 }
 

@@ -1,6 +1,6 @@
 #include "cutting/base_name.h"
 #include "cutting/desktop_folder.h"
-#include "qstring_printer.h"
+#include "support/qstring_printer.h"
 
 #include <QDir>
 #include <QFile>

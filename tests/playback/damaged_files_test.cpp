@@ -3,6 +3,7 @@
 #include "playback/media_player.h"
 #include "playback/mp3_decoder.h"
 #include "support/fixtures.h"
+#include "support/file_contents.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,12 +16,6 @@
 #include <random>
 
 namespace {
-
-QByteArray fixtureBytes(const QString &name)
-{
-    QFile file(fixturePath(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 struct Damage
 {
@@ -52,19 +47,19 @@ QByteArray noiseFullOfFrameSyncs()
 // An ID3v2 header whose tag claims about 256 MB, in front of a small real stream.
 QByteArray tagClaimingTooMuch()
 {
-    return QByteArray("ID3\x03\x00\x00\x7F\x7F\x7F\x7F", 10) + fixtureBytes(QStringLiteral("cbr.mp3"));
+    return QByteArray("ID3\x03\x00\x00\x7F\x7F\x7F\x7F", 10) + fileContents(fixturePath(QStringLiteral("cbr.mp3")));
 }
 
 const Damage damages[] = {
-    {"every 97th byte flipped", [] { return flipEvery(fixtureBytes(QStringLiteral("cbr.mp3")), 97); }},
-    {"every 5th byte of a VBR file flipped", [] { return flipEvery(fixtureBytes(QStringLiteral("vbr.mp3")), 5); }},
+    {"every 97th byte flipped", [] { return flipEvery(fileContents(fixturePath(QStringLiteral("cbr.mp3"))), 97); }},
+    {"every 5th byte of a VBR file flipped", [] { return flipEvery(fileContents(fixturePath(QStringLiteral("vbr.mp3"))), 5); }},
     {"the Xing frame of a VBR file but half its audio",
-     [] { const QByteArray vbr = fixtureBytes(QStringLiteral("vbr.mp3")); return vbr.left(vbr.size() / 2); }},
+     [] { const QByteArray vbr = fileContents(fixturePath(QStringLiteral("vbr.mp3"))); return vbr.left(vbr.size() / 2); }},
     {"noise full of frame syncs", noiseFullOfFrameSyncs},
     {"a tag claiming more than the file", tagClaimingTooMuch},
     {"a lone frame header", [] { return QByteArray("\xFF\xFB\x90\x64", 4); }},
     {"a tagged file cut inside its picture",
-     [] { return fixtureBytes(QStringLiteral("tagged.mp3")).left(150000); }},
+     [] { return fileContents(fixturePath(QStringLiteral("tagged.mp3"))).left(150000); }},
 };
 
 class DamagedFiles : public ::testing::TestWithParam<Damage>
@@ -110,7 +105,7 @@ TEST_P(DamagedFiles, OpenSanelyOrFailQuietly)
 
     MediaPlayer player;
     if (player.open(path)) {
-        EXPECT_EQ(player.status(), MediaPlayer::Stopped);
+        EXPECT_EQ(player.status(), MediaPlayer::Status::Stopped);
         EXPECT_GT(player.length(), 0);
         for (const qint64 ms : {qint64(0), qint64(player.length() / 2), qint64(player.length())}) {
             const auto offset = player.frameOffsetAtMs(ms);
@@ -121,7 +116,7 @@ TEST_P(DamagedFiles, OpenSanelyOrFailQuietly)
         EXPECT_TRUE(player.play(player.length() / 2));
         EXPECT_TRUE(player.stop());
     } else {
-        EXPECT_EQ(player.status(), 0);
+        EXPECT_EQ(player.status(), MediaPlayer::Status::NotReady);
         EXPECT_EQ(player.length(), 0);
         EXPECT_EQ(player.position(), -1);
         EXPECT_FALSE(player.frameOffsetAtMs(0).has_value());
@@ -141,5 +136,5 @@ TEST(DamagedFiles, AFolderNamedLikeAnMp3IsNoFile)
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("song.mp3")));
     MediaPlayer player;
     EXPECT_FALSE(player.open(folder.filePath(QStringLiteral("song.mp3"))));
-    EXPECT_EQ(player.status(), 0);
+    EXPECT_EQ(player.status(), MediaPlayer::Status::NotReady);
 }

@@ -1,6 +1,6 @@
 #include "playback/media_player.h"
 
-#include "fixture_manifest.h"
+#include "support/fixture_manifest.h"
 #include "support/wait_for.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "playback/media_player.h"
 
-#include "fixture_manifest.h"
+#include "support/fixture_manifest.h"
 #include "support/wait_for.h"
 
 #include <QCoreApplication>
@@ -33,7 +33,7 @@ const FixtureManifest &manifest()
 
 void expectNothingOpen(const MediaPlayer &player)
 {
-    EXPECT_EQ(player.status(), MediaPlayer::NotReady);
+    EXPECT_EQ(player.status(), MediaPlayer::Status::NotReady);
     EXPECT_EQ(player.length(), 0);
     EXPECT_EQ(player.lengthSeconds(), 0);
     EXPECT_EQ(player.position(), -1);
@@ -68,10 +68,10 @@ TEST_P(ExactLength, IsWhatTheEncoderWasGivenAndNothingPlays)
     ASSERT_TRUE(player.open(fixturePath(name)));
     EXPECT_EQ(player.length(), encoded.lengthMs);
     EXPECT_EQ(player.lengthSeconds(), encoded.lengthMs / 1000);
-    EXPECT_EQ(player.status(), MediaPlayer::Stopped);
+    EXPECT_EQ(player.status(), MediaPlayer::Status::Stopped);
     EXPECT_EQ(player.position(), 0);
     keepRunningFor(300);
-    EXPECT_EQ(player.status(), MediaPlayer::Stopped);
+    EXPECT_EQ(player.status(), MediaPlayer::Status::Stopped);
     EXPECT_EQ(player.position(), 0);
 }
 
@@ -90,7 +90,7 @@ TEST_P(UndecodableFile, FailsQuietlyAndLeavesNothingOpen)
     EXPECT_FALSE(player.open(fixturePath(QString::fromLatin1(GetParam()))));
     expectNothingOpen(player);
     EXPECT_FALSE(player.play(0));
-    EXPECT_EQ(player.status(), MediaPlayer::NotReady);
+    EXPECT_EQ(player.status(), MediaPlayer::Status::NotReady);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, UndecodableFile,
@@ -104,9 +104,9 @@ TEST(MediaPlayer, OpensATruncatedFileWithTheLengthOfWhatIsThere)
     // About half of the CBR file's frames are there; the Info frame's frame count must not be trusted.
     EXPECT_GT(player.length(), wholeMs * 4 / 10);
     EXPECT_LT(player.length(), wholeMs * 6 / 10);
-    EXPECT_EQ(player.status(), MediaPlayer::Stopped);
+    EXPECT_EQ(player.status(), MediaPlayer::Status::Stopped);
     ASSERT_TRUE(player.play(player.length() - 200));
-    EXPECT_TRUE(waitFor([&] { return player.status() == MediaPlayer::Stopped; }));
+    EXPECT_TRUE(waitFor([&] { return player.status() == MediaPlayer::Status::Stopped; }));
     EXPECT_EQ(player.position(), player.length());
 }
 
@@ -115,24 +115,24 @@ TEST(MediaPlayer, PlayPauseResumeAndStop)
     MediaPlayer player;
     ASSERT_TRUE(player.open(fixturePath(QStringLiteral("staircase.mp3"))));
     ASSERT_TRUE(player.play(-1));
-    EXPECT_EQ(player.status(), MediaPlayer::Playing);
+    EXPECT_EQ(player.status(), MediaPlayer::Status::Playing);
     EXPECT_LT(player.position(), 500);
     ASSERT_TRUE(waitFor([&] { return player.position() >= 400; }));
 
     ASSERT_TRUE(player.togglePause());
-    EXPECT_EQ(player.status(), MediaPlayer::Paused);
+    EXPECT_EQ(player.status(), MediaPlayer::Status::Paused);
     const int pausedAtMs = player.position();
     keepRunningFor(400);
     EXPECT_EQ(player.position(), pausedAtMs);
-    EXPECT_EQ(player.status(), MediaPlayer::Paused);
+    EXPECT_EQ(player.status(), MediaPlayer::Status::Paused);
 
     ASSERT_TRUE(player.togglePause());
-    EXPECT_EQ(player.status(), MediaPlayer::Playing);
+    EXPECT_EQ(player.status(), MediaPlayer::Status::Playing);
     EXPECT_GE(player.position(), pausedAtMs);
     ASSERT_TRUE(waitFor([&] { return player.position() >= pausedAtMs + 300; }));
 
     ASSERT_TRUE(player.stop());
-    EXPECT_EQ(player.status(), MediaPlayer::Stopped);
+    EXPECT_EQ(player.status(), MediaPlayer::Status::Stopped);
     EXPECT_EQ(player.position(), 0);
     keepRunningFor(200);
     EXPECT_EQ(player.position(), 0);
@@ -148,13 +148,13 @@ TEST(MediaPlayer, PlayOnAfterPauseResumesAndAfterStopStartsAtTheBeginning)
     const int pausedAtMs = player.position();
 
     ASSERT_TRUE(player.play(-1));
-    EXPECT_EQ(player.status(), MediaPlayer::Playing);
+    EXPECT_EQ(player.status(), MediaPlayer::Status::Playing);
     EXPECT_GE(player.position(), pausedAtMs);
     EXPECT_LT(player.position(), pausedAtMs + 1000);
 
     ASSERT_TRUE(player.stop());
     ASSERT_TRUE(player.play(-1));
-    EXPECT_EQ(player.status(), MediaPlayer::Playing);
+    EXPECT_EQ(player.status(), MediaPlayer::Status::Playing);
     EXPECT_LT(player.position(), 1000);
 }
 
@@ -176,7 +176,7 @@ TEST(MediaPlayer, PlayFromAPositionSeeksThereInEveryState)
     for (const Case &c : cases) {
         c.enterState();
         ASSERT_TRUE(player.play(c.fromMs));
-        EXPECT_EQ(player.status(), MediaPlayer::Playing);
+        EXPECT_EQ(player.status(), MediaPlayer::Status::Playing);
         EXPECT_GE(player.position(), c.fromMs);
         EXPECT_TRUE(waitFor([&] { return player.position() >= c.fromMs + 200; })) << c.fromMs;
         EXPECT_LT(player.position(), c.fromMs + 3000);
@@ -188,7 +188,7 @@ TEST(MediaPlayer, PlayBeyondTheEndClampsToTheEnd)
     MediaPlayer player;
     ASSERT_TRUE(player.open(fixturePath(QStringLiteral("cbr.mp3"))));
     ASSERT_TRUE(player.play(1000000));
-    EXPECT_TRUE(waitFor([&] { return player.status() == MediaPlayer::Stopped; }));
+    EXPECT_TRUE(waitFor([&] { return player.status() == MediaPlayer::Status::Stopped; }));
     EXPECT_EQ(player.position(), player.length());
 }
 
@@ -198,15 +198,15 @@ TEST(MediaPlayer, ReachingTheEndStopsThereAndPlayingOnStartsAgain)
     QSignalSpy statusChanges(&player, &MediaPlayer::statusChanged);
     ASSERT_TRUE(player.open(fixturePath(QStringLiteral("tagged.mp3"))));
     ASSERT_TRUE(player.play(player.length() - 700));
-    EXPECT_TRUE(waitFor([&] { return player.status() == MediaPlayer::Stopped; }));
+    EXPECT_TRUE(waitFor([&] { return player.status() == MediaPlayer::Status::Stopped; }));
     EXPECT_EQ(player.position(), player.length());
     ASSERT_GE(statusChanges.size(), 3);
-    EXPECT_EQ(statusChanges.last().at(0).toInt(), MediaPlayer::Stopped);
+    EXPECT_EQ(statusChanges.last().at(0).value<MediaPlayer::Status>(), MediaPlayer::Status::Stopped);
 
     // The pause toggle, set by a pause at the end, does not hold back a play on.
     EXPECT_FALSE(player.togglePause());
     ASSERT_TRUE(player.play(-1));
-    EXPECT_EQ(player.status(), MediaPlayer::Playing);
+    EXPECT_EQ(player.status(), MediaPlayer::Status::Playing);
     EXPECT_LT(player.position(), 1000);
 }
 
@@ -222,16 +222,16 @@ TEST(MediaPlayer, PauseToggleFollowsItsOwnRules)
         MediaPlayer::Status status;
     };
     const Step steps[] = {
-        {[&] { return player.togglePause(); }, false, MediaPlayer::Stopped}, // pause fails; toggle set
-        {[&] { return player.togglePause(); }, false, MediaPlayer::Stopped}, // resume fails; toggle clear
-        {[&] { return player.play(-1); }, true, MediaPlayer::Playing},
-        {[&] { return player.togglePause(); }, true, MediaPlayer::Paused},   // toggle set
-        {[&] { return player.stop(); }, true, MediaPlayer::Stopped},         // toggle stays set
-        {[&] { return player.togglePause(); }, false, MediaPlayer::Stopped}, // resume fails; toggle clear
-        {[&] { return player.togglePause(); }, false, MediaPlayer::Stopped}, // pause fails; toggle set
-        {[&] { return player.play(2000); }, true, MediaPlayer::Playing},    // toggle clear
-        {[&] { return player.togglePause(); }, true, MediaPlayer::Paused},
-        {[&] { return player.togglePause(); }, true, MediaPlayer::Playing},
+        {[&] { return player.togglePause(); }, false, MediaPlayer::Status::Stopped}, // pause fails; toggle set
+        {[&] { return player.togglePause(); }, false, MediaPlayer::Status::Stopped}, // resume fails; toggle clear
+        {[&] { return player.play(-1); }, true, MediaPlayer::Status::Playing},
+        {[&] { return player.togglePause(); }, true, MediaPlayer::Status::Paused},   // toggle set
+        {[&] { return player.stop(); }, true, MediaPlayer::Status::Stopped},         // toggle stays set
+        {[&] { return player.togglePause(); }, false, MediaPlayer::Status::Stopped}, // resume fails; toggle clear
+        {[&] { return player.togglePause(); }, false, MediaPlayer::Status::Stopped}, // pause fails; toggle set
+        {[&] { return player.play(2000); }, true, MediaPlayer::Status::Playing},    // toggle clear
+        {[&] { return player.togglePause(); }, true, MediaPlayer::Status::Paused},
+        {[&] { return player.togglePause(); }, true, MediaPlayer::Status::Playing},
     };
     int index = 0;
     for (const Step &step : steps) {
@@ -270,7 +270,7 @@ TEST(MediaPlayer, AnotherOpenDuringOpenWins)
     EXPECT_FALSE(player.open(fixturePath(QStringLiteral("staircase.mp3"))));
     EXPECT_TRUE(innerOpened);
     EXPECT_EQ(player.length(), manifest().files.value(QStringLiteral("cbr.mp3")).lengthMs);
-    EXPECT_EQ(player.status(), MediaPlayer::Stopped);
+    EXPECT_EQ(player.status(), MediaPlayer::Status::Stopped);
 }
 
 TEST(MediaPlayer, DeletedDuringOpen)

@@ -1,5 +1,5 @@
-// The one test main: a QApplication exists for every suite, so widgets, fonts, timers and the
-// audio sink all work; suites that need none of them simply do not use it.
+// The test main of suites that draw text or make widgets: a QApplication, on the offscreen
+// platform unless the suite asks for the X server.
 #include <QApplication>
 
 #include <gtest/gtest.h>

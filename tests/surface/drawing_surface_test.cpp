@@ -125,7 +125,7 @@ TEST(DrawingSurface, PenWidthIsClamped)
 TEST(DrawingSurface, DiagonalGradientFollowsItsFormula)
 {
     DrawingSurface surface;
-    surface.drawGradientRectangle(0, 0, 310, 354, 8, skinColours);
+    surface.drawGradientRectangle(0, 0, 310, 354, DrawingSurface::GradientMode::DiagonalFromBottomLeft, skinColours);
     // L = 2 × 310 / 2 = 310 and t = x + (353 − y); a blend truncates each channel.
     const auto blend = [](int from, int to, double f) { return from + int(f * (to - from)); };
     const double halfway = 155.0 / 310.0;
@@ -149,7 +149,7 @@ TEST(DrawingSurface, GradientTruncatesNegativeStepsTowardZero)
     // 200 + trunc(−33.3) = 167, not 166.
     DrawingSurface surface({30, 10});
     const std::array<int, 2> colours{colour::fromRgb(200, 0, 0), colour::fromRgb(100, 0, 0)};
-    surface.drawGradientRectangle(0, 0, 30, 10, 8, colours); // L = 20
+    surface.drawGradientRectangle(0, 0, 30, 10, DrawingSurface::GradientMode::DiagonalFromBottomLeft, colours); // L = 20
     EXPECT_EQ(QColor(surface.pixel(10, 9)).red(), 150);      // t = 10
     EXPECT_EQ(QColor(surface.pixel(6, 7)).red(), 200 + int((8 / 20.0) * -100)); // t = 8
 }
@@ -157,10 +157,10 @@ TEST(DrawingSurface, GradientTruncatesNegativeStepsTowardZero)
 TEST(DrawingSurface, GradientDrawsNothingWhenItCannot)
 {
     DrawingSurface surface;
-    surface.drawGradientRectangle(0, 0, 0, 10, 8, skinColours);
-    surface.drawGradientRectangle(0, 0, 10, 0, 8, skinColours);
-    surface.drawGradientRectangle(0, 0, 10, 10, 8, std::span(skinColours).first(1));
-    surface.drawGradientRectangle(0, 0, 10, 10, 3, skinColours);
+    surface.drawGradientRectangle(0, 0, 0, 10, DrawingSurface::GradientMode::DiagonalFromBottomLeft, skinColours);
+    surface.drawGradientRectangle(0, 0, 10, 0, DrawingSurface::GradientMode::DiagonalFromBottomLeft, skinColours);
+    surface.drawGradientRectangle(0, 0, 10, 10, DrawingSurface::GradientMode::DiagonalFromBottomLeft, std::span(skinColours).first(1));
+    surface.drawGradientRectangle(0, 0, 10, 10, DrawingSurface::GradientMode(3), skinColours);
     EXPECT_EQ(colourAt(surface, 0, 0), colour::white);
     EXPECT_EQ(colourAt(surface, 5, 5), colour::white);
 }
@@ -222,7 +222,7 @@ TEST(DrawingSurface, ClearingRestoresTheBackgroundPictureTiledFromTheOrigin)
 TEST(DrawingSurface, ClearingWithoutPictureGivesWhite)
 {
     DrawingSurface surface({20, 20});
-    surface.drawGradientRectangle(0, 0, 20, 20, 8, skinColours);
+    surface.drawGradientRectangle(0, 0, 20, 20, DrawingSurface::GradientMode::DiagonalFromBottomLeft, skinColours);
     surface.clearRectangle(5, 5, 1, 10);
     EXPECT_EQ(colourAt(surface, 5, 5), colour::white);
     EXPECT_EQ(colourAt(surface, 5, 14), colour::white);

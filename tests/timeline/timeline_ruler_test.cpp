@@ -39,7 +39,7 @@ protected:
     {
         const int colours[] = {colour::fromRgb(51, 139, 185), colour::fromRgb(82, 175, 216),
                                colour::fromRgb(165, 227, 247)};
-        m_surface.drawGradientRectangle(0, 0, m_surface.width(), m_surface.height(), 8, colours);
+        m_surface.drawGradientRectangle(0, 0, m_surface.width(), m_surface.height(), DrawingSurface::GradientMode::DiagonalFromBottomLeft, colours);
         m_background = m_surface.snapshot();
         m_surface.setBackgroundPicture(m_background);
     }
@@ -119,11 +119,10 @@ TEST_F(RulerCanvas, DrawRulerLaysATwoPixelBaseLineAcrossTheCanvas)
     }
 }
 
-TEST_F(RulerCanvas, FreshRulerCopiesNoPositions)
+TEST_F(RulerCanvas, FreshRulerRecordsNoPositions)
 {
-    std::vector<int> destination;
-    m_ruler.copyPositions(destination);
-    EXPECT_TRUE(destination.empty());
+    EXPECT_TRUE(m_ruler.positionList().empty());
+    EXPECT_EQ(m_ruler.firstRecordedStep(), 0);
     EXPECT_EQ(m_ruler.cursorPercent(), 0);
 }
 
@@ -144,9 +143,7 @@ TEST_F(RulerCanvas, TypicalRunKeepsThePositionList)
         m_ruler.moveCursor(m_surface, call.step, call.colourValue);
         EXPECT_EQ(m_ruler.cursorPercent(), call.step);
         EXPECT_EQ(m_ruler.positionList(), call.list) << "after step " << call.step;
-        std::vector<int> copied;
-        m_ruler.copyPositions(copied);
-        EXPECT_EQ(copied, call.list);
+        EXPECT_EQ(m_ruler.firstRecordedStep(), call.list.front());
     }
     expectOnlyMark(stepX(0), green, midRow - 20, midRow + 19);
     expectOnlyMark(stepX(9), black, midRow - 5, midRow + 4);
@@ -254,13 +251,14 @@ TEST_F(RulerCanvas, AStepBeyondTheEndIsDrawnThenPulledBack)
     EXPECT_EQ(m_ruler.positionList(), std::vector<int>{30});
 }
 
-TEST_F(RulerCanvas, CopyPositionsAppendsAfterWhatTheListHolds)
+TEST_F(RulerCanvas, FirstRecordedStepLagsJustAfterTheCursorLeftStepZero)
 {
     m_ruler.moveCursor(m_surface, 0, colour::blue);
     m_ruler.moveCursor(m_surface, 4, colour::green);
-    std::vector<int> destination{7, 7};
-    m_ruler.copyPositions(destination);
-    EXPECT_EQ(destination, (std::vector<int>{7, 7, 0, 4}));
+    EXPECT_EQ(m_ruler.positionList(), (std::vector<int>{0, 4}));
+    EXPECT_EQ(m_ruler.firstRecordedStep(), 0);
+    m_ruler.moveCursor(m_surface, 6, colour::green);
+    EXPECT_EQ(m_ruler.firstRecordedStep(), 6);
 }
 
 TEST_F(RulerCanvas, ACopyIsIndependent)

@@ -1,12 +1,13 @@
 // Playback control driven through the window, with the open dialog answered by the test.
-#include "app/main_window.h"
-#include "playback/file_dialog_control.h"
+#include "window/main_window.h"
+#include "window/file_dialog_control.h"
 #include "playback/media_player.h"
-#include "playback/playback_control.h"
+#include "window/playback_control.h"
 #include "support/fixtures.h"
-#include "surface/canvas_widget.h"
+#include "window/canvas_widget.h"
 #include "surface/drawing_surface.h"
 #include "timeline/timeline_ruler.h"
+#include "support/canvas_pointer.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -35,11 +36,8 @@ protected:
 
     void send(QEvent::Type type, int x, int y)
     {
-        const QPointF at(x, y);
-        QMouseEvent event(type, at, window.canvasWidget().mapToGlobal(at),
-                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&window.canvasWidget(), &event);
+        sendPointerEvent(window.canvasWidget(), type, x, y,
+                         type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton);
     }
     void click(int x, int y)
     {
@@ -83,11 +81,11 @@ TEST_F(PlaybackControlTest, CancelledOpenDialogChangesNothing)
     send(QEvent::MouseButtonPress, 50, 115);
     send(QEvent::MouseButtonRelease, 50, 115);
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].dialogType, 0);
+    EXPECT_EQ(requests[0].dialogType, FileDialogType::Open);
     EXPECT_EQ(requests[0].nameFilters, QStringList{QStringLiteral("MP3 (*.mp3)")});
     EXPECT_TRUE(window.pathBox().text().isEmpty());
     EXPECT_FALSE(window.startButton().isEnabled());
-    EXPECT_EQ(player().status(), 0);
+    EXPECT_EQ(player().status(), MediaPlayer::Status::NotReady);
     EXPECT_FALSE(window.clock().isActive());
     // The buttons show their hover look again, but the close button was not redrawn.
     EXPECT_EQ(canvas.image().copy(270, 1, 38, 18), before.copy(270, 1, 38, 18));
@@ -96,19 +94,18 @@ TEST_F(PlaybackControlTest, CancelledOpenDialogChangesNothing)
 TEST_F(PlaybackControlTest, LoadOpensWithoutPlayingAndEnablesTheStartButton)
 {
     load(QStringLiteral("cbr.mp3"));
-    EXPECT_EQ(player().status(), MediaPlayer::Stopped);
+    EXPECT_EQ(player().status(), MediaPlayer::Status::Stopped);
     EXPECT_EQ(player().position(), 0);
     EXPECT_GT(player().length(), 6000);
     EXPECT_TRUE(window.startButton().isEnabled());
     EXPECT_FALSE(window.endButton().isEnabled());
     EXPECT_FALSE(window.clock().isActive());
-    EXPECT_EQ(window.playback().sourceFileSize(), QFileInfo(fixturePath(QStringLiteral("cbr.mp3"))).size());
     EXPECT_EQ(ruler.positionList(), std::vector<int>{0});
     EXPECT_EQ(pixel(5, 190), blue); // the cursor, blue at step 0
     // A second PlayLoad plays and never asks for a file again.
     pressPlayLoad();
     EXPECT_EQ(requests.size(), 1u);
-    EXPECT_EQ(player().status(), MediaPlayer::Playing);
+    EXPECT_EQ(player().status(), MediaPlayer::Status::Playing);
     EXPECT_TRUE(window.clock().isActive());
     EXPECT_EQ(window.clock().interval(), 1000);
     EXPECT_EQ(pixel(5, 190), green);
@@ -131,11 +128,11 @@ TEST_F(PlaybackControlTest, PauseThenPlayLoadResumesWhereItPaused)
     pressPlayLoad();
     QTRY_VERIFY_WITH_TIMEOUT(player().position() > 41300, 15000);
     pressPause();
-    EXPECT_EQ(player().status(), MediaPlayer::Paused);
+    EXPECT_EQ(player().status(), MediaPlayer::Status::Paused);
     EXPECT_FALSE(window.clock().isActive());
     const int pausedAt = player().position();
     pressPlayLoad();
-    EXPECT_EQ(player().status(), MediaPlayer::Playing);
+    EXPECT_EQ(player().status(), MediaPlayer::Status::Playing);
     EXPECT_GE(player().position(), pausedAt - 50);
     EXPECT_LT(player().position(), pausedAt + 500);
 }
@@ -150,7 +147,7 @@ TEST_F(PlaybackControlTest, StopRewindsMovesTheCursorHomeAndClearsTheBand)
     canvas.setPenColour(0);
     canvas.drawLine(100, 220, 200, 220); // stands for the cut marks under the ruler
     pressStop();
-    EXPECT_EQ(player().status(), MediaPlayer::Stopped);
+    EXPECT_EQ(player().status(), MediaPlayer::Status::Stopped);
     EXPECT_FALSE(window.clock().isActive());
     EXPECT_EQ(ruler.cursorPercent(), 0);
     EXPECT_EQ(pixel(5, 190), green);
@@ -158,7 +155,7 @@ TEST_F(PlaybackControlTest, StopRewindsMovesTheCursorHomeAndClearsTheBand)
     paintBackground(skin);
     EXPECT_EQ(pixel(150, 220), skin.pixel(150, 220));
     pressPlayLoad();
-    EXPECT_EQ(player().status(), MediaPlayer::Playing);
+    EXPECT_EQ(player().status(), MediaPlayer::Status::Playing);
     EXPECT_LT(player().position(), 1000);
 }
 
@@ -172,7 +169,7 @@ TEST_F(PlaybackControlTest, PressOnTheStripSeeksByWholeSeconds)
     for (const auto &c : cases) {
         pressPause();
         pressOnStrip(c.x, c.y);
-        EXPECT_EQ(player().status(), MediaPlayer::Playing) << c.x;
+        EXPECT_EQ(player().status(), MediaPlayer::Status::Playing) << c.x;
         EXPECT_GE(player().position(), c.expectedMs) << c.x;
         EXPECT_LT(player().position(), c.expectedMs + 400) << c.x;
     }
@@ -180,7 +177,7 @@ TEST_F(PlaybackControlTest, PressOnTheStripSeeksByWholeSeconds)
     pressStop();
     for (const QPoint at : {QPoint(4, 177), QPoint(200, 188), QPoint(306, 177), QPoint(200, 166)}) {
         pressOnStrip(at.x(), at.y());
-        EXPECT_EQ(player().status(), MediaPlayer::Stopped) << at.x() << "," << at.y();
+        EXPECT_EQ(player().status(), MediaPlayer::Status::Stopped) << at.x() << "," << at.y();
     }
 }
 
@@ -191,7 +188,7 @@ TEST_F(PlaybackControlTest, SeekWhilePausedPlaysButLeavesClockAndCursorStill)
     pressPause();
     const int step = ruler.cursorPercent();
     pressOnStrip(155);
-    EXPECT_EQ(player().status(), MediaPlayer::Playing);
+    EXPECT_EQ(player().status(), MediaPlayer::Status::Playing);
     EXPECT_FALSE(window.clock().isActive());
     EXPECT_EQ(ruler.cursorPercent(), step);
 }
@@ -201,7 +198,7 @@ TEST_F(PlaybackControlTest, PauseWhenNotPlayingPausesNothingButStopsTheClock)
     load(QStringLiteral("cbr.mp3"));
     window.clock().start(1000);
     pressPause();
-    EXPECT_EQ(player().status(), MediaPlayer::Stopped);
+    EXPECT_EQ(player().status(), MediaPlayer::Status::Stopped);
     EXPECT_FALSE(window.clock().isActive());
 }
 
@@ -215,7 +212,7 @@ TEST_F(PlaybackControlTest, AFileThatCannotBePlayedKeepsTheCursorAtStepZero)
     window.playback().timerTick();
     window.playback().timerTick();
     EXPECT_EQ(ruler.cursorPercent(), 0);
-    EXPECT_EQ(player().status(), 0);
+    EXPECT_EQ(player().status(), MediaPlayer::Status::NotReady);
 }
 
 TEST(TimerPeriod, ZeroStopsAndTheSamePeriodDoesNotRestart)

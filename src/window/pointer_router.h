@@ -1,5 +1,7 @@
 #pragma once
 
+#include "assets/skin_drawing.h"
+
 #include <QPoint>
 
 class DrawingSurface;
@@ -8,10 +10,9 @@ class PlaybackControl;
 class QWidget;
 class TransportButtons;
 
-// The window has no frame: its canvas takes the three pointer events and gives it the chrome.
-// Any point drags the window, a painted close box closes it, and the transport buttons and the
-// seek strip get their steps in a fixed order.
-class WindowChrome
+// The canvas's three pointer events, handed on in a fixed order: the seek strip, the transport
+// buttons and their actions, dragging the frameless window by any point, and the painted close box.
+class PointerRouter
 {
 public:
     struct Parts
@@ -23,7 +24,7 @@ public:
         MediaPlayer &player;
     };
 
-    explicit WindowChrome(const Parts &parts) : m_parts(parts) {}
+    explicit PointerRouter(const Parts &parts) : m_parts(parts) {}
 
     void leftPressed(int x, int y);
     void pointerMoved(int x, int y);
@@ -33,7 +34,7 @@ public:
     bool isOverClose() const { return m_isOverClose; }
 
 private:
-    void drawClose(int look);
+    void drawClose(CloseLook look);
 
     Parts m_parts;
     QPoint m_dragOrigin;

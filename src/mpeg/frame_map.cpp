@@ -1,34 +1,35 @@
-#include "playback/frame_map.h"
+#include "mpeg/frame_map.h"
 
 #include <algorithm>
 #include <array>
 
 FrameMap::FrameMap(std::vector<qint64> frameOffsetsBytes, qint64 endOffsetBytes, int samplesPerFrame,
-                   qint64 leadingSamples, int sampleRate)
+                   qint64 leadingSamples, int sampleRate, qint64 lengthSamples)
     : m_frameOffsetsBytes(std::move(frameOffsetsBytes))
     , m_endOffsetBytes(endOffsetBytes)
     , m_samplesPerFrame(std::max(1, samplesPerFrame))
     , m_leadingSamples(std::max<qint64>(0, leadingSamples))
     , m_sampleRate(std::max(1, sampleRate))
+    , m_lengthSamples(std::max<qint64>(0, lengthSamples))
 {
 }
 
-qint64 FrameMap::offsetAtSample(qint64 sample, qint64 lengthSamples) const
+qint64 FrameMap::offsetAtSample(qint64 sample) const
 {
     if (m_frameOffsetsBytes.empty())
         return m_endOffsetBytes;
-    if (sample >= lengthSamples)
+    if (sample >= m_lengthSamples)
         return m_endOffsetBytes;
     const qint64 frame = (std::max<qint64>(0, sample) + m_leadingSamples) / m_samplesPerFrame;
     const qint64 lastFrame = qint64(m_frameOffsetsBytes.size()) - 1;
     return m_frameOffsetsBytes[size_t(std::min(frame, lastFrame))];
 }
 
-qint64 FrameMap::offsetAtMs(qint64 positionMs, qint64 lengthMs, qint64 lengthSamples) const
+qint64 FrameMap::offsetAtMs(qint64 positionMs) const
 {
-    if (positionMs >= lengthMs)
+    if (positionMs >= lengthMs())
         return m_endOffsetBytes;
-    return offsetAtSample(std::max<qint64>(0, positionMs) * m_sampleRate / 1000, lengthSamples);
+    return offsetAtSample(std::max<qint64>(0, positionMs) * m_sampleRate / 1000);
 }
 
 std::optional<int> mpegFrameBytes(std::span<const std::uint8_t, 4> header)

@@ -1,43 +1,17 @@
-#include "playback/playback_control.h"
+#include "window/playback_control.h"
 
-#include "playback/file_dialog_control.h"
+#include "layout/canvas_layout.h"
 #include "playback/media_player.h"
+#include "window/file_dialog_control.h"
 #include "surface/colour.h"
 #include "surface/drawing_surface.h"
 #include "timeline/clock_text.h"
 #include "timeline/timeline_ruler.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-
-#include <algorithm>
-#include <vector>
-
-namespace {
-
-constexpr int textTop = 135;
-constexpr int totalTimeLeft = 10;
-
-// The seek strip under the ruler, all bounds inclusive.
-bool onSeekStrip(int x, int y)
-{
-    return x >= 5 && x <= 305 && y >= 167 && y <= 187;
-}
-
-// The byte count a read of the whole file would give, without reading it: 0 when it can't be
-// opened for reading.
-qint64 readableFileSize(const QString &path)
-{
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return 0;
-    return std::max<qint64>(0, file.size());
-}
-
-} // namespace
 
 void setTimerPeriod(QTimer &timer, int periodMs)
 {
@@ -55,18 +29,18 @@ PlaybackControl::PlaybackControl(const Controls &controls, QObject *parent)
 {
 }
 
-bool PlaybackControl::runButtonAction(int button)
+bool PlaybackControl::runButtonAction(TransportButton button)
 {
     switch (button) {
-    case PlayLoad:
+    case TransportButton::PlayLoad:
         return playLoadAction();
-    case Pause:
+    case TransportButton::Pause:
         pauseAction();
         break;
-    case Stop:
+    case TransportButton::Stop:
         stopAction();
         break;
-    default:
+    case TransportButton::None:
         break;
     }
     return true;
@@ -83,7 +57,7 @@ bool PlaybackControl::playLoadAction()
 bool PlaybackControl::loadFromDialog()
 {
     FileDialogControl &dialog = m_controls.dialog;
-    dialog.setDialogType(0);
+    dialog.setDialogType(FileDialogType::Open);
     dialog.setDialogFilter(QStringLiteral("MP3|*.mp3"));
     if (!dialog.runFileDialog())
         return false;
@@ -92,32 +66,28 @@ bool PlaybackControl::loadFromDialog()
     const QString path = m_controls.pathBox.text();
     m_controls.player.open(path);
     m_controls.ruler.moveCursor(m_controls.canvas, 0, colour::blue);
-    m_controls.canvas.writeTextAt(totalTimeLeft, textTop,
+    m_controls.canvas.writeTextAt(layout::totalTimeAt.x(), layout::totalTimeAt.y(),
                                   QStringLiteral("总时间：[%1]")
                                       .arg(clockTextFromSeconds(m_controls.player.lengthSeconds())));
-    m_controls.canvas.writeTextAt(clockLeft(), textTop, QStringLiteral("00:00"));
+    m_controls.canvas.writeTextAt(layout::positionClock.left(), layout::positionClock.top(), QStringLiteral("00:00"));
     m_controls.startButton.setEnabled(true);
-    m_sourceFileSize = readableFileSize(path);
     QCoreApplication::processEvents();
     return true;
 }
 
 void PlaybackControl::play()
 {
-    // The first recorded step is where the cursor stands (or 0 just after it left step 0).
-    std::vector<int> positions;
-    m_controls.ruler.copyPositions(positions);
-    m_controls.ruler.moveCursor(m_controls.canvas, positions.empty() ? 0 : positions.front(), colour::green);
+    m_controls.ruler.moveCursor(m_controls.canvas, m_controls.ruler.firstRecordedStep(), colour::green);
 
-    const int status = m_controls.player.status();
-    if (status == MediaPlayer::Paused || status == MediaPlayer::Stopped)
+    const MediaPlayer::Status status = m_controls.player.status();
+    if (status == MediaPlayer::Status::Paused || status == MediaPlayer::Status::Stopped)
         m_controls.player.play(-1);
     setTimerPeriod(m_controls.clock, 1000);
 }
 
 void PlaybackControl::pauseAction()
 {
-    if (m_controls.player.status() == MediaPlayer::Playing)
+    if (m_controls.player.status() == MediaPlayer::Status::Playing)
         m_controls.player.togglePause();
     setTimerPeriod(m_controls.clock, 0);
 }
@@ -127,15 +97,14 @@ void PlaybackControl::stopAction()
     m_controls.player.stop();
     m_controls.ruler.moveCursor(m_controls.canvas, 0, colour::green);
     setTimerPeriod(m_controls.clock, 0);
-    // The band under the ruler holds the cut markers and their times.
-    m_controls.canvas.clearRectangle(2, 198, int(m_controls.canvas.width() - 10), 208);
+    emit stopped();
 }
 
 void PlaybackControl::seekStep(int x, int y)
 {
-    if (!onSeekStrip(x, y))
+    if (!layout::seekStrip.contains(x, y))
         return;
-    const int step = (x - 5) / 3;
+    const int step = layout::stepAtX(x);
     const int lengthSeconds = m_controls.player.lengthSeconds();
     // Whole seconds, in this order, as the ruler's steps are hundredths of them.
     const double positionMs = double(step) * lengthSeconds / 100.0 * 1000.0;
@@ -145,16 +114,12 @@ void PlaybackControl::seekStep(int x, int y)
 void PlaybackControl::timerTick()
 {
     DrawingSurface &canvas = m_controls.canvas;
-    canvas.clearRectangle(clockLeft(), textTop, 50, 20);
-    canvas.writeTextAt(clockLeft(), textTop, clockTextFromMilliseconds(m_controls.player.position()));
+    const QRect clock = layout::positionClock;
+    canvas.clearRectangle(clock.left(), clock.top(), clock.width(), clock.height());
+    canvas.writeTextAt(clock.left(), clock.top(), clockTextFromMilliseconds(m_controls.player.position()));
 
     const int positionMs = m_controls.player.position();
     const int lengthMs = m_controls.player.length();
     const int step = lengthMs == 0 ? 0 : int(double(positionMs) * 100.0 / lengthMs);
     m_controls.ruler.moveCursor(canvas, step, colour::green);
-}
-
-int PlaybackControl::clockLeft() const
-{
-    return int(m_controls.canvas.width() - 50);
 }

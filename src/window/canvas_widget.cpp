@@ -1,4 +1,4 @@
-#include "surface/canvas_widget.h"
+#include "window/canvas_widget.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>

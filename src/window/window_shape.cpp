@@ -1,4 +1,4 @@
-#include "app/window_shape.h"
+#include "window/window_shape.h"
 
 #include <QPainterPath>
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "cutting/cut_marking.h"
-#include "cutting/cut_saving.h"
 #include "cutting/cut_state.h"
-#include "playback/file_dialog_control.h"
 #include "playback/media_player.h"
-#include "playback/playback_control.h"
-#include "playback/transport_buttons.h"
-#include "app/window_chrome.h"
+#include "window/cut_marking.h"
+#include "window/cut_saving.h"
+#include "window/file_dialog_control.h"
+#include "window/playback_control.h"
+#include "window/pointer_router.h"
+#include "window/transport_buttons.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -44,13 +44,13 @@ public:
     FileDialogControl &dialog() { return m_dialog; }
     PlaybackControl &playback() { return m_playback; }
     TransportButtons &transportButtons() { return m_transportButtons; }
-    WindowChrome &chrome() { return m_chrome; }
+    PointerRouter &pointerRouter() { return m_pointerRouter; }
     CutState &cutState() { return m_cutState; }
     CutMarking &cutMarking() { return m_cutMarking; }
     CutSaving &cutSaving() { return m_cutSaving; }
 
 private:
-    QPushButton *makeButton(const QString &objectName, const QString &caption, int top);
+    QPushButton *makeButton(const QString &objectName, const QString &caption, const QRect &geometry);
 
     TimelineRuler &m_ruler;
     CanvasWidget *m_canvas;
@@ -63,7 +63,7 @@ private:
     FileDialogControl m_dialog;
     PlaybackControl m_playback;
     TransportButtons m_transportButtons;
-    WindowChrome m_chrome;
+    PointerRouter m_pointerRouter;
     CutState m_cutState;
     CutMarking m_cutMarking;
     CutSaving m_cutSaving;

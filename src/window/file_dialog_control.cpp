@@ -1,4 +1,4 @@
-#include "playback/file_dialog_control.h"
+#include "window/file_dialog_control.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -44,7 +44,7 @@ bool FileDialogControl::runFileDialog()
 std::optional<QString> FileDialogControl::showDialog(const FileDialogRequest &request) const
 {
     QFileDialog dialog(m_owner);
-    const bool saving = request.dialogType == 1;
+    const bool saving = request.dialogType == FileDialogType::Save;
     // Open wants an existing file; save accepts a new name and asks before overwriting one.
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

@@ -8,10 +8,13 @@
 
 class QWidget;
 
+// The numbers are the dialog types the program was designed with.
+enum class FileDialogType { Open = 0, Save = 1 };
+
 // What one run of the file dialog is asked to show.
 struct FileDialogRequest
 {
-    int dialogType = 0;      // 0 open, 1 save
+    FileDialogType dialogType = FileDialogType::Open;
     QString initialName;     // a full path gives the initial folder and the name
     QStringList nameFilters; // Qt's form, "MP3 (*.mp3)"; empty shows every file
 };
@@ -29,8 +32,8 @@ public:
 
     explicit FileDialogControl(QWidget *owner);
 
-    int dialogType() const { return m_dialogType; }
-    void setDialogType(int type) { m_dialogType = type; }
+    FileDialogType dialogType() const { return m_dialogType; }
+    void setDialogType(FileDialogType type) { m_dialogType = type; }
     QString dialogFileName() const { return m_dialogFileName; }
     void setDialogFileName(const QString &name) { m_dialogFileName = name; }
     QString dialogFilter() const { return m_dialogFilter; }
@@ -46,7 +49,7 @@ private:
     std::optional<QString> showDialog(const FileDialogRequest &request) const;
 
     QWidget *m_owner;
-    int m_dialogType = 0;
+    FileDialogType m_dialogType = FileDialogType::Open;
     QString m_dialogFileName;
     QString m_dialogFilter;
     Runner m_runner;

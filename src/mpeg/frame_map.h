@@ -15,18 +15,22 @@ class FrameMap
 {
 public:
     FrameMap() = default;
+    // `lengthSamples` is the decoded (gapless) length of the stream, per channel.
     FrameMap(std::vector<qint64> frameOffsetsBytes, qint64 endOffsetBytes, int samplesPerFrame,
-             qint64 leadingSamples, int sampleRate);
+             qint64 leadingSamples, int sampleRate, qint64 lengthSamples);
 
+    // No frames: nothing was opened, or it could not be decoded.
     bool isEmpty() const { return m_frameOffsetsBytes.empty(); }
-    qsizetype frameCount() const { return qsizetype(m_frameOffsetsBytes.size()); }
     const std::vector<qint64> &frameOffsetsBytes() const { return m_frameOffsetsBytes; }
     qint64 endOffsetBytes() const { return m_endOffsetBytes; }
+    qint64 lengthSamples() const { return m_lengthSamples; }
+    // The decoded length, truncated to whole milliseconds.
+    qint64 lengthMs() const { return m_lengthSamples * 1000 / m_sampleRate; }
 
-    // Offset of the frame holding decoded sample `sample`; at or past `lengthSamples`, the end.
-    qint64 offsetAtSample(qint64 sample, qint64 lengthSamples) const;
-    // The same for a time in ms; a position at or past `lengthMs` gives the end of the last frame.
-    qint64 offsetAtMs(qint64 positionMs, qint64 lengthMs, qint64 lengthSamples) const;
+    // Offset of the frame holding decoded sample `sample`; at or past the length, the end.
+    qint64 offsetAtSample(qint64 sample) const;
+    // The same for a time in ms; a position at or past lengthMs() gives the end of the last frame.
+    qint64 offsetAtMs(qint64 positionMs) const;
 
 private:
     std::vector<qint64> m_frameOffsetsBytes;
@@ -34,6 +38,7 @@ private:
     int m_samplesPerFrame = 1152;
     qint64 m_leadingSamples = 0;
     int m_sampleRate = 44100;
+    qint64 m_lengthSamples = 0;
 };
 
 // Byte length of the MPEG audio frame whose 4-byte header is `header`; empty when it is no header.

@@ -1,6 +1,7 @@
-#include "cutting/cut_marking.h"
+#include "window/cut_marking.h"
 
 #include "cutting/cut_offsets.h"
+#include "layout/canvas_layout.h"
 #include "playback/media_player.h"
 #include "surface/colour.h"
 #include "surface/drawing_surface.h"
@@ -10,19 +11,10 @@
 #include <QPushButton>
 
 #include <array>
-#include <vector>
 
-namespace {
-
-constexpr int markerApexY = 198; // just below the cursor line, which ends at y = 197
-
-}
-
-CutMarking::CutMarking(CutState &state, const MediaPlayer &player, TimelineRuler &ruler,
-                       DrawingSurface &canvas, std::function<qint64()> sourceFileSize,
-                       Buttons buttons, QObject *parent)
-    : QObject(parent), m_state(state), m_player(player), m_ruler(ruler), m_canvas(canvas),
-      m_sourceFileSize(std::move(sourceFileSize)), m_buttons(buttons)
+CutMarking::CutMarking(CutState &state, const MediaPlayer &player, const TimelineRuler &ruler,
+                       DrawingSurface &canvas, Buttons buttons, QObject *parent)
+    : QObject(parent), m_state(state), m_player(player), m_ruler(ruler), m_canvas(canvas), m_buttons(buttons)
 {
     connect(m_buttons.start, &QPushButton::clicked, this, &CutMarking::markStart);
     connect(m_buttons.end, &QPushButton::clicked, this, &CutMarking::markEnd);
@@ -45,19 +37,15 @@ void CutMarking::markEnd()
 qint64 CutMarking::markWith(const QPushButton *pressed)
 {
     const QString label = clockTextFromMilliseconds(m_player.position());
+    // The marker stands at the ruler's first recorded step, which may still be 0 just after the
+    // cursor left step 0; the offset follows the position itself.
+    const int step = m_ruler.firstRecordedStep();
+    const qint64 offset = cutOffsetAtMs(m_player.frameMap(), m_player.position());
 
-    // Element 1 of the ruler's list places the marker; it may still be 0 just after the cursor
-    // left step 0. The list is never empty once a file is loaded; step 0 covers it anyway.
-    std::vector<int> positions;
-    m_ruler.copyPositions(positions);
-    const int step = positions.empty() ? 0 : positions.front();
-
-    const qint64 offset = offsetOfMarkedTime(m_player, m_sourceFileSize());
-
-    drawCutMarker(3 * step + 5, markerApexY);
+    drawCutMarker(layout::stepX(step), layout::markerApexY);
     // The buttons lie on the canvas, so their geometry is in canvas pixels.
-    const QRect button = pressed->geometry();
-    m_canvas.writeTextAt(button.left() + button.width() + 50, button.top() + 2, label);
+    const QPoint labelAt = layout::markLabelAt(pressed->geometry());
+    m_canvas.writeTextAt(labelAt.x(), labelAt.y(), label);
     return offset;
 }
 
@@ -67,4 +55,10 @@ void CutMarking::drawCutMarker(int x, int y)
     m_canvas.setPenColour(colour::orange);
     m_canvas.setBrushColour(colour::red);
     m_canvas.drawPolygon(points, 3);
+}
+
+void CutMarking::eraseMarks()
+{
+    const QRect band = layout::markerBand;
+    m_canvas.clearRectangle(band.left(), band.top(), band.width(), band.height());
 }

@@ -1,4 +1,4 @@
-#include "cutting/cut_marking.h"
+#include "window/cut_marking.h"
 #include "playback/media_player.h"
 #include "support/fixtures.h"
 #include "surface/colour.h"
@@ -32,7 +32,6 @@ protected:
         m_save = makeButton(320);
         m_start->setEnabled(true);
         m_marking = std::make_unique<CutMarking>(m_state, m_player, m_ruler, m_canvas,
-                                                 [this] { return m_sourceFileSize; },
                                                  CutMarking::Buttons{m_start, m_end, m_save});
         m_window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
@@ -74,7 +73,6 @@ protected:
     TimelineRuler m_ruler;
     MediaPlayer m_player;
     CutState m_state;
-    qint64 m_sourceFileSize = 0;
     std::unique_ptr<CutMarking> m_marking;
 };
 
@@ -127,7 +125,6 @@ TEST_F(MarkingTheCut, ButtonsAreEnabledInTurnByClicks)
 
 TEST_F(MarkingTheCut, WithoutAFileBothOffsetsAreZero)
 {
-    m_sourceFileSize = 1000;
     m_state = {77, 99};
     m_marking->markStart();
     m_marking->markEnd();
@@ -139,7 +136,6 @@ TEST_F(MarkingTheCut, OffsetsComeFromTheFramesHoldingTheMarkedTimes)
 {
     const QString source = fixturePath("vbr.mp3");
     ASSERT_TRUE(m_player.open(source));
-    m_sourceFileSize = QFile(source).size();
 
     standPausedAt(1500);
     const qint64 startMs = m_player.position();
@@ -164,11 +160,8 @@ TEST_F(MarkingTheCut, MarkerFollowsElementOneOfTheRulersList)
     TimelineRuler fresh;
     fresh.moveCursor(m_canvas, 0, colour::green);
     fresh.moveCursor(m_canvas, 4, colour::green);
-    std::vector<int> positions;
-    fresh.copyPositions(positions);
-    ASSERT_EQ(positions.front(), 0);
-    CutMarking marking(m_state, m_player, fresh, m_canvas, [] { return qint64(0); },
-                       {m_start, m_end, m_save});
+    ASSERT_EQ(fresh.positionList().front(), 0);
+    CutMarking marking(m_state, m_player, fresh, m_canvas, {m_start, m_end, m_save});
     marking.markEnd();
     EXPECT_EQ(m_canvas.pixel(5, 198), orange);
     EXPECT_NE(m_canvas.pixel(17, 198), orange);

@@ -1,7 +1,9 @@
-#include "playback/transport_buttons.h"
+#include "window/transport_buttons.h"
 
 #include "assets/skin_images.h"
+#include "layout/canvas_layout.h"
 #include "surface/drawing_surface.h"
+#include "support/bitmaps.h"
 
 #include <QImage>
 
@@ -10,11 +12,6 @@
 #include <optional>
 
 namespace {
-
-QImage decoded(QByteArrayView file)
-{
-    return QImage::fromData(file, "BMP").convertToFormat(QImage::Format_RGB32);
-}
 
 QRgb opaque(QRgb pixel)
 {
@@ -34,14 +31,14 @@ TEST(TransportButtonAt, MatchesInclusiveBoxes)
         {208, 115, 3}, {294, 115, 3}, {294, 130, 3}, {295, 115, 0}, {-16, -100, 0}, {150, 177, 0},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(transportButtonAt(c.x, c.y), c.button) << c.x << ", " << c.y;
+        EXPECT_EQ(transportButtonAt(c.x, c.y), TransportButton(c.button)) << c.x << ", " << c.y;
 }
 
 TEST(TransportButtonLeft, StandsEveryNinetySixPixelsFromSixteen)
 {
-    EXPECT_EQ(transportButtonLeft(1), 16);
-    EXPECT_EQ(transportButtonLeft(2), 112);
-    EXPECT_EQ(transportButtonLeft(3), 208);
+    EXPECT_EQ(layout::transportLeft(1), 16);
+    EXPECT_EQ(layout::transportLeft(2), 112);
+    EXPECT_EQ(layout::transportLeft(3), 208);
 }
 
 // Tells the looks apart by pixels left of the label, where the three images differ.
@@ -57,15 +54,15 @@ protected:
 
     std::optional<ButtonLook> lookOf(int button) const
     {
-        const int left = transportButtonLeft(button);
+        const int left = layout::transportLeft(button);
         const struct
         {
             ButtonLook look;
             QImage picture;
         } looks[] = {
-            {ButtonLook::Normal, decoded(buttonNormalImage)},
-            {ButtonLook::Hover, decoded(buttonHoverImage)},
-            {ButtonLook::Pressed, decoded(buttonPressedImage)},
+            {ButtonLook::Normal, decodedBitmap(buttonNormalImage)},
+            {ButtonLook::Hover, decodedBitmap(buttonHoverImage)},
+            {ButtonLook::Pressed, decodedBitmap(buttonPressedImage)},
         };
         for (const auto &candidate : looks) {
             bool matches = true;
@@ -93,9 +90,9 @@ protected:
 
 TEST_F(ButtonCanvas, ProbesTellTheThreeLooksApart)
 {
-    const QImage normal = decoded(buttonNormalImage);
-    const QImage hover = decoded(buttonHoverImage);
-    const QImage pressed = decoded(buttonPressedImage);
+    const QImage normal = decodedBitmap(buttonNormalImage);
+    const QImage hover = decodedBitmap(buttonHoverImage);
+    const QImage pressed = decodedBitmap(buttonPressedImage);
     int differing = 0;
     for (const QPoint probe : probes)
         differing += normal.pixel(probe) != hover.pixel(probe) && hover.pixel(probe) != pressed.pixel(probe)
@@ -106,10 +103,10 @@ TEST_F(ButtonCanvas, ProbesTellTheThreeLooksApart)
 
 TEST_F(ButtonCanvas, DrawsTheImageAndWritesTheLabelOverIt)
 {
-    const QImage pressed = decoded(buttonPressedImage);
-    for (int button = 1; button <= transportButtonCount; ++button) {
-        drawTransportButton(m_surface, button, ButtonLook::Pressed);
-        const int left = transportButtonLeft(button);
+    const QImage pressed = decodedBitmap(buttonPressedImage);
+    for (int button = 1; button <= 3; ++button) {
+        drawTransportButton(m_surface, TransportButton(button), ButtonLook::Pressed);
+        const int left = layout::transportLeft(button);
         int labelPixels = 0;
         for (int y = 0; y < 30; ++y) {
             for (int x = 0; x < 86; ++x) {
@@ -168,7 +165,7 @@ TEST_F(ButtonCanvas, PressShowsThePressedLookAndReleaseTheHoverLook)
     expectLooks(ButtonLook::Normal, ButtonLook::Pressed, ButtonLook::Normal);
     EXPECT_TRUE(m_buttons.isOverButton());
 
-    EXPECT_EQ(m_buttons.releaseStep(150, 115), 2);
+    EXPECT_EQ(m_buttons.releaseStep(150, 115), TransportButton::Pause);
     expectLooks(ButtonLook::Normal, ButtonLook::Hover, ButtonLook::Normal);
     EXPECT_TRUE(m_buttons.isOverButton());
 }
@@ -179,7 +176,7 @@ TEST_F(ButtonCanvas, PressAndReleaseLeaveTheFlagAlone)
     m_buttons.pressedLookStep(20, 120);
     EXPECT_FALSE(m_buttons.isOverButton());
     expectLooks(ButtonLook::Pressed, ButtonLook::Normal, ButtonLook::Normal);
-    EXPECT_EQ(m_buttons.releaseStep(220, 120), 3);
+    EXPECT_EQ(m_buttons.releaseStep(220, 120), TransportButton::Stop);
     EXPECT_FALSE(m_buttons.isOverButton());
     expectLooks(ButtonLook::Pressed, ButtonLook::Normal, ButtonLook::Hover);
 }
@@ -189,7 +186,7 @@ TEST_F(ButtonCanvas, PressAndReleaseOffTheButtonsDrawNothing)
     m_buttons.drawAllNormal();
     const QImage before = m_surface.snapshot();
     m_buttons.pressedLookStep(105, 115);
-    EXPECT_EQ(m_buttons.releaseStep(16, 131), 0);
+    EXPECT_EQ(m_buttons.releaseStep(16, 131), TransportButton::None);
     EXPECT_EQ(m_surface.image(), before);
 }
 

@@ -1,7 +1,8 @@
-#include "cutting/cut_saving.h"
-#include "file_size_limit.h"
-#include "playback/file_dialog_control.h"
-#include "qstring_printer.h"
+#include "window/cut_saving.h"
+#include "support/file_size_limit.h"
+#include "window/file_dialog_control.h"
+#include "support/qstring_printer.h"
+#include "support/file_contents.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,12 +20,6 @@ namespace {
 const QString emptyRangeMessage = QStringLiteral("未保存：结束位置不在起始位置之后。");
 const QString unreadableSourceMessage = QStringLiteral("未保存：无法读取源文件中标记的片段。");
 const QString unwritableTargetMessage = QStringLiteral("未保存：无法写入目标文件。");
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void writeAll(const QString &path, const QByteArray &bytes)
 {
@@ -103,10 +98,10 @@ TEST_F(SavingTheCut, OkSavesTheMarkedBytesUnderTheProposedName)
     m_saveButton->click();
 
     ASSERT_EQ(m_requests.size(), 1u);
-    EXPECT_EQ(m_requests[0].dialogType, 1);
+    EXPECT_EQ(m_requests[0].dialogType, FileDialogType::Save);
     EXPECT_EQ(m_requests[0].initialName, deskPath("song_cut.mp3"));
     EXPECT_EQ(m_requests[0].nameFilters, QStringList{"MP3 (*.mp3)"});
-    EXPECT_EQ(readAll(deskPath("song_cut.mp3")), m_source.mid(249, 250));
+    EXPECT_EQ(fileContents(deskPath("song_cut.mp3")), m_source.mid(249, 250));
     EXPECT_TRUE(m_warnings.isEmpty());
     EXPECT_TRUE(m_saveButton->isEnabled());
 }
@@ -119,10 +114,10 @@ TEST_F(SavingTheCut, TheSameRangeCanBeSavedAgainUnderAnotherName)
     answerWith(deskPath("second.mp3"));
     m_saving->saveCut();
 
-    EXPECT_EQ(readAll(deskPath("first.mp3")), m_source.mid(249, 250));
-    EXPECT_EQ(readAll(deskPath("second.mp3")), m_source.mid(249, 250));
+    EXPECT_EQ(fileContents(deskPath("first.mp3")), m_source.mid(249, 250));
+    EXPECT_EQ(fileContents(deskPath("second.mp3")), m_source.mid(249, 250));
     EXPECT_EQ(m_dialog->dialogFileName(), deskPath("second.mp3"));
-    EXPECT_EQ(m_dialog->dialogType(), 1);
+    EXPECT_EQ(m_dialog->dialogType(), FileDialogType::Save);
 }
 
 struct RangeCase
@@ -142,7 +137,7 @@ TEST_P(SavedRange, HoldsWhatBytesMidOfTheWholeSourceGives)
     mark(c.startOffset, c.endOffset);
     answerWith(deskPath("cut.mp3"));
     m_saving->saveCut();
-    EXPECT_EQ(readAll(deskPath("cut.mp3")), m_source.mid(c.beginIndex, c.count));
+    EXPECT_EQ(fileContents(deskPath("cut.mp3")), m_source.mid(c.beginIndex, c.count));
     EXPECT_TRUE(m_warnings.isEmpty());
 }
 
@@ -196,7 +191,7 @@ TEST_F(SavingTheCut, ExistingTargetIsReplacedWhole)
     mark(250, 500);
     answerWith(deskPath("old.mp3"));
     m_saving->saveCut();
-    EXPECT_EQ(readAll(deskPath("old.mp3")), m_source.mid(249, 250));
+    EXPECT_EQ(fileContents(deskPath("old.mp3")), m_source.mid(249, 250));
 }
 
 TEST_F(SavingTheCut, TheSourceItselfIsReplacedByItsCut)
@@ -204,7 +199,7 @@ TEST_F(SavingTheCut, TheSourceItselfIsReplacedByItsCut)
     mark(250, 500);
     answerWith(sourcePath());
     m_saving->saveCut();
-    EXPECT_EQ(readAll(sourcePath()), m_source.mid(249, 250));
+    EXPECT_EQ(fileContents(sourcePath()), m_source.mid(249, 250));
     EXPECT_TRUE(m_warnings.isEmpty());
 }
 
@@ -241,7 +236,7 @@ TEST_F(SavingTheCut, WriteErrorKeepsTheOldTargetAndIsToldOnce)
     });
 
     EXPECT_EQ(childResult, 0) << "one message telling the write failed";
-    EXPECT_EQ(readAll(deskPath("ring.mp3")), old);
+    EXPECT_EQ(fileContents(deskPath("ring.mp3")), old);
     EXPECT_EQ(deskFiles(), QStringList{"ring.mp3"});
 }
 

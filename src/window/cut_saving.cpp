@@ -1,20 +1,14 @@
-#include "cutting/cut_saving.h"
+#include "window/cut_saving.h"
 
 #include "cutting/base_name.h"
 #include "cutting/byte_range.h"
 #include "cutting/desktop_folder.h"
 #include "cutting/file_bytes.h"
-#include "playback/file_dialog_control.h"
+#include "window/file_dialog_control.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-
-namespace {
-
-constexpr int saveDialogType = 1;
-
-}
 
 CutSaving::CutSaving(const CutState &state, QLineEdit *pathBox, QPushButton *saveButton,
                      FileDialogControl &dialog, QWidget *window, QObject *parent)
@@ -48,7 +42,7 @@ void CutSaving::saveCut()
 
     m_dialog.setDialogFileName(desktopFolderPath(m_desktopLocation) + baseNameOfPath(sourcePath)
                                + QStringLiteral("_cut.mp3"));
-    m_dialog.setDialogType(saveDialogType);
+    m_dialog.setDialogType(FileDialogType::Save);
     if (!m_dialog.runFileDialog())
         return;
     if (!writeFileBytes(m_dialog.dialogFileName(), *cut))

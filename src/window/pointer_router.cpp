@@ -1,15 +1,14 @@
-#include "app/window_chrome.h"
+#include "window/pointer_router.h"
 
-#include "app/close_box.h"
-#include "assets/skin_drawing.h"
+#include "layout/canvas_layout.h"
 #include "playback/media_player.h"
-#include "playback/playback_control.h"
-#include "playback/transport_buttons.h"
 #include "surface/drawing_surface.h"
+#include "window/playback_control.h"
+#include "window/transport_buttons.h"
 
 #include <QWidget>
 
-void WindowChrome::pointerMoved(int x, int y)
+void PointerRouter::pointerMoved(int x, int y)
 {
     m_parts.buttons.hoverStep(x, y);
 
@@ -26,39 +25,39 @@ void WindowChrome::pointerMoved(int x, int y)
         }
     }
 
-    m_isOverClose = closeBoxContains(m_parts.canvas.width(), x, y);
-    drawClose(m_isOverClose ? closeLook::hover : closeLook::normal);
+    m_isOverClose = layout::closeHitBox.contains(x, y);
+    drawClose(m_isOverClose ? CloseLook::Hover : CloseLook::Normal);
 }
 
-void WindowChrome::leftPressed(int x, int y)
+void PointerRouter::leftPressed(int x, int y)
 {
     m_parts.playback.seekStep(x, y);
     m_dragOrigin = QPoint(x, y);
     m_isDragging = true;
     m_parts.buttons.pressedLookStep(x, y);
     if (m_isOverClose)
-        drawClose(closeLook::pressed);
+        drawClose(CloseLook::Pressed);
 }
 
-void WindowChrome::leftReleased(int x, int y)
+void PointerRouter::leftReleased(int x, int y)
 {
     m_isDragging = false;
-    const int button = m_parts.buttons.releaseStep(x, y);
-    if (button != 0 && !m_parts.playback.runButtonAction(button))
+    const TransportButton button = m_parts.buttons.releaseStep(x, y);
+    if (button != TransportButton::None && !m_parts.playback.runButtonAction(button))
         return; // the open dialog was cancelled
     // Decided by where the last move left the pointer, not by the release position.
     if (m_isOverClose) {
-        drawClose(closeLook::hover);
+        drawClose(CloseLook::Hover);
         m_parts.player.close();
         // Takes effect once this handler has returned.
         QMetaObject::invokeMethod(&m_parts.window, &QWidget::close, Qt::QueuedConnection);
     } else {
-        drawClose(closeLook::normal);
+        drawClose(CloseLook::Normal);
     }
 }
 
-void WindowChrome::drawClose(int look)
+void PointerRouter::drawClose(CloseLook look)
 {
-    drawCloseButton(m_parts.canvas, closeImageLeft(m_parts.canvas.width()), 1, closeImageWidth,
-                    closeImageHeight, look);
+    const QRect image = layout::closeImage;
+    drawCloseButton(m_parts.canvas, image.left(), image.top(), image.width(), image.height(), look);
 }

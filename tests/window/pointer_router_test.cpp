@@ -1,8 +1,9 @@
-#include "app/main_window.h"
-#include "app/close_box.h"
-#include "surface/canvas_widget.h"
+#include "window/main_window.h"
+#include "layout/canvas_layout.h"
+#include "window/canvas_widget.h"
 #include "surface/drawing_surface.h"
 #include "timeline/timeline_ruler.h"
+#include "support/canvas_pointer.h"
 
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -18,7 +19,7 @@ QRgb closeFieldPixel(DrawingSurface &canvas)
     return canvas.pixel(275, 1);
 }
 
-class WindowChromeTest : public ::testing::Test
+class PointerRouterTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -33,11 +34,7 @@ protected:
 
     void send(QEvent::Type type, int x, int y, Qt::MouseButtons held)
     {
-        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        const QPointF local(x, y);
-        QMouseEvent event(type, local, window.canvasWidget().mapToGlobal(local), button, held,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(&window.canvasWidget(), &event);
+        sendPointerEvent(window.canvasWidget(), type, x, y, held);
     }
     void press(int x, int y) { send(QEvent::MouseButtonPress, x, y, Qt::LeftButton); }
     void drag(int x, int y) { send(QEvent::MouseMove, x, y, Qt::LeftButton); }
@@ -59,10 +56,10 @@ TEST(CloseBox, BoundsAreInclusiveAndOnePixelWiderThanTheImage)
     const Case cases[] = {{308, 18, true}, {270, 0, true}, {289, 9, true},
                           {269, 5, false}, {309, 5, false}, {280, 19, false}};
     for (const auto &c : cases)
-        EXPECT_EQ(closeBoxContains(310, c.x, c.y), c.inside) << c.x << "," << c.y;
+        EXPECT_EQ(layout::closeHitBox.contains(c.x, c.y), c.inside) << c.x << "," << c.y;
 }
 
-TEST_F(WindowChromeTest, DragMovesTheWindowByThePointersTravel)
+TEST_F(PointerRouterTest, DragMovesTheWindowByThePointersTravel)
 {
     press(50, 10);
     drag(53, 8);
@@ -75,7 +72,7 @@ TEST_F(WindowChromeTest, DragMovesTheWindowByThePointersTravel)
     EXPECT_EQ(window.pos(), QPoint(113, 203));
 }
 
-TEST_F(WindowChromeTest, PressInTheCloseBoxNeverMovesTheWindow)
+TEST_F(PointerRouterTest, PressInTheCloseBoxNeverMovesTheWindow)
 {
     hover(290, 10);
     const QRgb hoverLook = closeLookPixel();
@@ -88,7 +85,7 @@ TEST_F(WindowChromeTest, PressInTheCloseBoxNeverMovesTheWindow)
     drag(200, 60); // out of the box: the first move ends the drag
     EXPECT_EQ(window.pos(), QPoint(100, 200));
     EXPECT_EQ(closeLookPixel(), normalClose);
-    EXPECT_FALSE(window.chrome().isDragging());
+    EXPECT_FALSE(window.pointerRouter().isDragging());
 
     drag(290, 10); // and back in, still held: hover look, not pressed
     EXPECT_EQ(window.pos(), QPoint(100, 200));
@@ -101,7 +98,7 @@ TEST_F(WindowChromeTest, PressInTheCloseBoxNeverMovesTheWindow)
     QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 5000);
 }
 
-TEST_F(WindowChromeTest, PressInTheCloseBoxThenReleaseOutsideKeepsTheWindowOpen)
+TEST_F(PointerRouterTest, PressInTheCloseBoxThenReleaseOutsideKeepsTheWindowOpen)
 {
     hover(290, 10);
     press(290, 10);
@@ -114,7 +111,7 @@ TEST_F(WindowChromeTest, PressInTheCloseBoxThenReleaseOutsideKeepsTheWindowOpen)
     EXPECT_EQ(window.pos(), QPoint(100, 200));
 }
 
-TEST_F(WindowChromeTest, ReleaseDecidesByTheLastMoveNotByItsOwnPosition)
+TEST_F(PointerRouterTest, ReleaseDecidesByTheLastMoveNotByItsOwnPosition)
 {
     hover(150, 60);
     release(290, 10); // over the box, but no move said so
@@ -123,7 +120,7 @@ TEST_F(WindowChromeTest, ReleaseDecidesByTheLastMoveNotByItsOwnPosition)
     EXPECT_EQ(closeLookPixel(), normalClose);
 }
 
-TEST_F(WindowChromeTest, EveryMoveOverTheCloseBoxRedrawsTheHoverLook)
+TEST_F(PointerRouterTest, EveryMoveOverTheCloseBoxRedrawsTheHoverLook)
 {
     hover(290, 10);
     const QRgb hoverLook = closeLookPixel();
@@ -132,7 +129,7 @@ TEST_F(WindowChromeTest, EveryMoveOverTheCloseBoxRedrawsTheHoverLook)
     EXPECT_EQ(closeLookPixel(), hoverLook);
 }
 
-TEST_F(WindowChromeTest, PressOnATransportButtonThenDragMovesTheWindow)
+TEST_F(PointerRouterTest, PressOnATransportButtonThenDragMovesTheWindow)
 {
     // Pause: pressing it and moving drags the window; the release still acts on the button.
     press(150, 115);
@@ -143,7 +140,7 @@ TEST_F(WindowChromeTest, PressOnATransportButtonThenDragMovesTheWindow)
     EXPECT_FALSE(window.clock().isActive()); // Pause stops the clock
 }
 
-TEST_F(WindowChromeTest, WhatEverOrderThePointerEventsComeInNothingBreaks)
+TEST_F(PointerRouterTest, WhatEverOrderThePointerEventsComeInNothingBreaks)
 {
     const QPoint points[] = {{0, 0}, {309, 353}, {290, 10}, {150, 115}, {50, 177}, {-5, -5}, {400, 400}};
     for (const QPoint &a : points) {
@@ -158,7 +155,7 @@ TEST_F(WindowChromeTest, WhatEverOrderThePointerEventsComeInNothingBreaks)
     }
     hover(150, 60);
     release(150, 60);
-    EXPECT_FALSE(window.chrome().isDragging());
-    EXPECT_FALSE(window.chrome().isOverClose());
+    EXPECT_FALSE(window.pointerRouter().isDragging());
+    EXPECT_FALSE(window.pointerRouter().isOverClose());
     EXPECT_EQ(closeLookPixel(), normalClose);
 }

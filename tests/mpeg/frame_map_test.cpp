@@ -1,7 +1,8 @@
-#include "playback/frame_map.h"
+#include "mpeg/frame_map.h"
 #include "playback/media_player.h"
 
-#include "fixture_manifest.h"
+#include "support/fixture_manifest.h"
+#include "support/file_contents.h"
 
 #include <QFile>
 
@@ -10,12 +11,6 @@
 #include <array>
 
 namespace {
-
-QByteArray readFixture(const QString &name)
-{
-    QFile file(fixturePath(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 std::optional<int> frameBytesAt(const QByteArray &bytes, qint64 offset)
 {
@@ -66,8 +61,8 @@ TEST(MpegFrameBytes, KnownHeaders)
 // The encoder and decoder delay shift decoded samples into later frames.
 TEST(FrameMap, SampleLandsInTheFrameThatHoldsIt)
 {
-    const FrameMap map({100, 517, 935, 1352}, 1770, 1152, 1105, 44100);
     const qint64 lengthSamples = 4 * 1152 - 1105 - 300;
+    const FrameMap map({100, 517, 935, 1352}, 1770, 1152, 1105, 44100, lengthSamples);
     struct Case
     {
         qint64 sample;
@@ -85,12 +80,13 @@ TEST(FrameMap, SampleLandsInTheFrameThatHoldsIt)
         {lengthSamples + 99999, 1770},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(map.offsetAtSample(c.sample, lengthSamples), c.offset) << c.sample;
+        EXPECT_EQ(map.offsetAtSample(c.sample), c.offset) << c.sample;
 
     const qint64 lengthMs = lengthSamples * 1000 / 44100;
-    EXPECT_EQ(map.offsetAtMs(0, lengthMs, lengthSamples), 100);
-    EXPECT_EQ(map.offsetAtMs(2, lengthMs, lengthSamples), 517); // sample 88
-    EXPECT_EQ(map.offsetAtMs(lengthMs, lengthMs, lengthSamples), 1770);
+    EXPECT_EQ(map.lengthMs(), lengthMs);
+    EXPECT_EQ(map.offsetAtMs(0), 100);
+    EXPECT_EQ(map.offsetAtMs(2), 517); // sample 88
+    EXPECT_EQ(map.offsetAtMs(lengthMs), 1770);
 }
 
 class FrameMapOfFixture : public ::testing::TestWithParam<const char *>
@@ -102,7 +98,7 @@ class FrameMapOfFixture : public ::testing::TestWithParam<const char *>
 TEST_P(FrameMapOfFixture, OffsetsAreTheAudioFrameHeaders)
 {
     const QString name = QString::fromLatin1(GetParam());
-    const QByteArray bytes = readFixture(name);
+    const QByteArray bytes = fileContents(fixturePath(name));
     ASSERT_FALSE(bytes.isEmpty()) << name.toStdString();
 
     MediaPlayer player;
@@ -149,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, FrameMapOfFixture, ::testing::Values("cbr.mp3
 // The cut-off frame at the end cannot be decoded, so the audio ends with the last whole frame.
 TEST(FrameMapOfTruncatedFile, EndsAfterTheLastWholeFrame)
 {
-    const QByteArray bytes = readFixture(QStringLiteral("truncated.mp3"));
+    const QByteArray bytes = fileContents(fixturePath(QStringLiteral("truncated.mp3")));
     MediaPlayer player;
     ASSERT_TRUE(player.open(fixturePath(QStringLiteral("truncated.mp3"))));
     const std::optional<qint64> end = player.frameOffsetAtMs(player.length());

@@ -4,8 +4,6 @@
 
 #include <QObject>
 
-#include <functional>
-
 class DrawingSurface;
 class MediaPlayer;
 class QPushButton;
@@ -26,15 +24,16 @@ public:
         QPushButton *save;  // 按钮1
     };
 
-    CutMarking(CutState &state, const MediaPlayer &player, TimelineRuler &ruler,
-               DrawingSurface &canvas, std::function<qint64()> sourceFileSize, Buttons buttons,
-               QObject *parent = nullptr);
+    CutMarking(CutState &state, const MediaPlayer &player, const TimelineRuler &ruler,
+               DrawingSurface &canvas, Buttons buttons, QObject *parent = nullptr);
 
     void markStart();
     void markEnd();
     // A triangle with its apex at (x, y) and its base at y + 10; pen 33023 and brush 255 stay
     // set on the canvas afterwards.
     void drawCutMarker(int x, int y);
+    // Clears the band under the ruler, and with it every marker and marked time; the offsets stay.
+    void eraseMarks();
 
 private:
     // Draws the traces of a mark made with `pressed` and gives the offset of the marked time.
@@ -42,8 +41,7 @@ private:
 
     CutState &m_state;
     const MediaPlayer &m_player;
-    TimelineRuler &m_ruler;
+    const TimelineRuler &m_ruler;
     DrawingSurface &m_canvas;
-    std::function<qint64()> m_sourceFileSize;
     Buttons m_buttons;
 };

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "window/transport_buttons.h"
+
 #include <QObject>
-#include <QtGlobal>
 
 class DrawingSurface;
 class FileDialogControl;
@@ -34,13 +35,11 @@ public:
         QTimer &clock;
     };
 
-    enum Button { PlayLoad = 1, Pause = 2, Stop = 3 };
-
     explicit PlaybackControl(const Controls &controls, QObject *parent = nullptr);
 
     // Runs the action of a released transport button. False only when the open dialog was
     // cancelled: the release then ends without touching the close button.
-    bool runButtonAction(int button);
+    bool runButtonAction(TransportButton button);
 
     bool playLoadAction();
     void pauseAction();
@@ -48,14 +47,13 @@ public:
     void seekStep(int x, int y);
     void timerTick();
 
-    // Bytes of the file loaded from the open dialog; 0 before a load or when it can't be read.
-    qint64 sourceFileSize() const { return m_sourceFileSize; }
+signals:
+    // The end of the stop action: the cut's marks drawn under the ruler go with it.
+    void stopped();
 
 private:
     bool loadFromDialog();
     void play();
-    int clockLeft() const;
 
     Controls m_controls;
-    qint64 m_sourceFileSize = 0;
 };

@@ -11,6 +11,8 @@ packages=(
   pulseaudio pulseaudio-utils
   xvfb xauth xdotool
   fonts-wqy-microhei
+  desktop-file-utils appstream dpkg-dev file lintian
+  weston qt6-wayland
 )
 
 missing=()

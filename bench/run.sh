@@ -4,7 +4,7 @@
 # ratios to the floors and the goals.
 #
 # Usage: bench/run.sh [build folder]   (default: build-bench next to the sources)
-# Environment (defaults: a full run of about 6 minutes once built; BENCH_QUICK=1 about 3):
+# Environment (a full run takes about 5 minutes once built, BENCH_QUICK=1 about 3):
 #   BENCH_QUICK=1        shorter playback stretches and fewer pairs
 #   BENCH_RUNS           load and save rounds (9; quick 5)
 #   BENCH_PLAY_SECONDS   playback measured per run (20; quick 8)

@@ -1,121 +1,31 @@
 // Figures for the MP3 player on a long file:
-//   load   MediaPlayer::open (+ the file size) against the floor: reading the file into memory and
-//          letting libmpg123 scan that buffer, run side by side, medians of several runs;
-//   decode CPU seconds to decode the whole file through the playback source, against the mpg123
-//          command-line player decoding it with no output;
-//   gaps   the longest wait between event-loop iterations while loading, playing and seeking.
+//   decode  CPU seconds to decode the whole file through the playback source, against the mpg123
+//           command-line player decoding it with no output (mpg123 -t), alternating, medians;
+//   gaps    the longest wait between event-loop iterations while loading, playing and seeking,
+//           each next to an idle event loop (nothing open, nothing playing) timed as long.
+//
+// Usage: playback_bench FILE [decode runs]
+#include "bench_support.h"
 #include "playback/decoder_device.h"
 #include "playback/media_player.h"
 #include "playback/mp3_decoder.h"
 
+#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QTimer>
 
-#include <mpg123.h>
-
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <spawn.h>
-#include <time.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <vector>
 
 extern char **environ;
 
 namespace {
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double processCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-struct MemoryStream
-{
-    const QByteArray *bytes;
-    qint64 position = 0;
-};
-
-ssize_t readMemory(void *handle, void *buffer, size_t count)
-{
-    auto *stream = static_cast<MemoryStream *>(handle);
-    const size_t available = size_t(stream->bytes->size() - stream->position);
-    const size_t taken = std::min(count, available);
-    std::memcpy(buffer, stream->bytes->constData() + stream->position, taken);
-    stream->position += qint64(taken);
-    return ssize_t(taken);
-}
-
-off_t seekMemory(void *handle, off_t offset, int whence)
-{
-    auto *stream = static_cast<MemoryStream *>(handle);
-    const qint64 base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? stream->position : stream->bytes->size();
-    const qint64 target = base + offset;
-    if (target < 0 || target > stream->bytes->size())
-        return -1;
-    stream->position = target;
-    return off_t(target);
-}
-
-// The floor: the whole file read into memory, then scanned by libmpg123 from that buffer.
-qint64 floorLengthSamples(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray bytes = file.readAll();
-    MemoryStream stream{&bytes};
-    mpg123_handle *handle = mpg123_new(nullptr, nullptr);
-    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0);
-    mpg123_replace_reader_handle(handle, readMemory, seekMemory, nullptr);
-    qint64 samples = -1;
-    if (mpg123_open_handle(handle, &stream) == MPG123_OK && mpg123_scan(handle) == MPG123_OK)
-        samples = mpg123_length(handle);
-    mpg123_delete(handle);
-    return samples;
-}
-
-void benchLoad(const QString &path, int runs)
-{
-    std::vector<double> playerMs;
-    std::vector<double> floorMs;
-    qint64 lengthMs = 0;
-    qint64 sizeBytes = 0;
-    qint64 floorSamples = 0;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        {
-            MediaPlayer player;
-            player.open(path);
-            lengthMs = player.length();
-            sizeBytes = QFileInfo(path).size();
-            playerMs.push_back(double(timer.nsecsElapsed()) / 1e6);
-        }
-        timer.restart();
-        floorSamples = floorLengthSamples(path);
-        floorMs.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::printf("load: %lld bytes, length %lld ms (floor scan: %lld samples)\n", sizeBytes, lengthMs, floorSamples);
-    std::printf("load: MediaPlayer::open median %.1f ms, floor median %.1f ms, ratio %.2f (goal <= 1.20)\n",
-                median(playerMs), median(floorMs), median(playerMs) / median(floorMs));
-}
 
 double childCpuSeconds(const char *program, std::vector<const char *> arguments)
 {
@@ -132,28 +42,52 @@ double childCpuSeconds(const char *program, std::vector<const char *> arguments)
          + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-void benchDecode(const QString &path, int runs)
+// CPU seconds of this process to decode the whole file through the sink's pull source.
+double decodeCpuSeconds(const QString &path)
+{
+    Mp3Decoder decoder;
+    if (!decoder.open(path))
+        return -1;
+    DecoderDevice source(decoder);
+    std::vector<char> buffer(64 * 1024);
+    const double before = bench::processCpuSeconds();
+    while (!source.atEnd())
+        source.read(buffer.data(), qint64(buffer.size()));
+    return bench::processCpuSeconds() - before;
+}
+
+bool benchDecode(const QString &path, int runs)
 {
     std::vector<double> ours;
     std::vector<double> reference;
     const QByteArray nativePath = QFile::encodeName(path);
     for (int run = 0; run < runs; ++run) {
-        Mp3Decoder decoder;
-        if (!decoder.open(path))
-            return;
-        DecoderDevice source(decoder);
-        std::vector<char> buffer(64 * 1024);
-        const double before = processCpuSeconds();
-        while (!source.atEnd())
-            source.read(buffer.data(), qint64(buffer.size()));
-        ours.push_back(processCpuSeconds() - before);
-        reference.push_back(childCpuSeconds("mpg123", {"-q", "-t", nativePath.constData()}));
+        const auto decodeOurs = [&] { ours.push_back(decodeCpuSeconds(path)); };
+        const auto decodeReference = [&] {
+            reference.push_back(childCpuSeconds("mpg123", {"-q", "-t", nativePath.constData()}));
+        };
+        if (run % 2) {
+            decodeReference();
+            decodeOurs();
+        } else {
+            decodeOurs();
+            decodeReference();
+        }
     }
-    std::printf("decode: playback source median %.3f CPU s, mpg123 -t median %.3f CPU s, ratio %.2f (goal <= 1.50)\n",
-                median(ours), median(reference), median(ours) / median(reference));
+    if (std::count(ours.begin(), ours.end(), -1.0) + std::count(reference.begin(), reference.end(), -1.0) > 0) {
+        std::fprintf(stderr, "decode: a run failed\n");
+        return false;
+    }
+    const double oursMedian = bench::median(ours);
+    const double referenceMedian = bench::median(reference);
+    std::printf("decode %s: playback source median %.3f CPU s, mpg123 -t median %.3f CPU s, %d runs each\n",
+                qPrintable(QFileInfo(path).fileName()), oursMedian, referenceMedian, runs);
+    bench::printRow("decode whole file (CPU s)", bench::format("%.3f", oursMedian),
+                    bench::format("%.3f", referenceMedian), bench::ratio(oursMedian, referenceMedian), "<= 1.5");
+    return true;
 }
 
-// Records the longest gap between ticks of a 1 ms timer while `work` runs in the event loop.
+// Records the longest gap between ticks of a 1 ms timer while the event loop runs.
 class GapMeter
 {
 public:
@@ -174,7 +108,7 @@ public:
     double stop()
     {
         m_tick.stop();
-        return m_longestMs;
+        return std::max(m_longestMs, double(m_sinceTick.nsecsElapsed()) / 1e6);
     }
 
 private:
@@ -183,43 +117,91 @@ private:
     double m_longestMs = 0;
 };
 
-void runEventsFor(int ms)
+// A plain event loop, as the program runs: it sleeps until the next event, so the gaps are the
+// program's own and the scheduler's, not those of a busy loop that the scheduler holds back.
+void runEventsFor(qint64 ms)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::milliseconds(ms), &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
-void benchGaps(const QString &path)
+struct Phase
+{
+    const char *name;
+    double longestGapMs = 0;
+    qint64 durationMs = 0;
+    double idleGapMs = 0;
+};
+
+// Right after each phase, the same event loop with nothing playing, for as long as the phase
+// took: on a shared machine the scheduler alone makes gaps of many milliseconds, and this
+// measures them under the same load.
+void measureIdle(GapMeter &meter, Phase &phase)
+{
+    meter.start();
+    runEventsFor(phase.durationMs);
+    phase.idleGapMs = meter.stop();
+}
+
+bool benchGaps(const QString &path)
 {
     GapMeter meter;
     MediaPlayer player;
-    bool opened = false;
-    meter.start();
-    QTimer::singleShot(0, [&] { opened = player.open(path); });
-    runEventsFor(50);
-    QElapsedTimer loading;
-    loading.start();
-    while (!opened && loading.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const double loadGapMs = meter.stop();
+    Phase loading{"loading"};
+    Phase playing{"playing"};
+    Phase seeking{"seeking"};
 
+    bool opened = false;
+    QElapsedTimer clock;
+    clock.start();
+    meter.start();
+    {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            opened = player.open(path);
+            loop.quit();
+        });
+        loop.exec();
+    }
+    loading.longestGapMs = meter.stop();
+    loading.durationMs = clock.elapsed();
+    if (!opened) {
+        std::fprintf(stderr, "gaps: cannot open %s\n", qPrintable(path));
+        return false;
+    }
+    measureIdle(meter, loading);
+
+    playing.durationMs = 3000;
     meter.start();
     player.play(0);
-    runEventsFor(3000);
-    const double playGapMs = meter.stop();
+    runEventsFor(playing.durationMs);
+    playing.longestGapMs = meter.stop();
+    player.stop();
+    measureIdle(meter, playing);
 
+    constexpr int seeks = 10;
+    constexpr int playedPerSeekMs = 300;
+    seeking.durationMs = seeks * playedPerSeekMs;
     meter.start();
-    for (int seek = 1; seek <= 10; ++seek) {
-        player.play(player.length() / 11 * seek);
-        runEventsFor(300);
+    for (int seek = 1; seek <= seeks; ++seek) {
+        player.play(player.length() / (seeks + 1) * seek);
+        runEventsFor(playedPerSeekMs);
     }
-    const double seekGapMs = meter.stop();
+    seeking.longestGapMs = meter.stop();
     player.close();
+    measureIdle(meter, seeking);
 
-    std::printf("gaps: longest event-loop gap loading %.1f ms, playing %.1f ms, seeking %.1f ms (goal < 16)\n",
-                loadGapMs, playGapMs, seekGapMs);
+    std::printf("gaps %s (1 ms timer; idle = the same loop right after, nothing playing, as long):\n",
+                qPrintable(QFileInfo(path).fileName()));
+    for (const Phase *phase : {&loading, &playing, &seeking}) {
+        std::printf("  %-8s %5lld ms: longest gap %6.1f ms, idle %6.1f ms\n", phase->name, phase->durationMs,
+                    phase->longestGapMs, phase->idleGapMs);
+        bench::printRow(std::string("event-loop gap ") + phase->name + " (ms)",
+                        bench::format("%.1f", phase->longestGapMs), bench::format("%.1f", phase->idleGapMs),
+                        bench::ratio(phase->longestGapMs, phase->idleGapMs), "< 16 ms");
+    }
+    return true;
 }
 
 } // namespace
@@ -228,15 +210,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: playback_bench <long.mp3> [runs]\n");
+        std::fprintf(stderr, "usage: playback_bench FILE [decode runs]\n");
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     std::printf("audio output: %s\n",
                 QMediaDevices::defaultAudioOutput().isNull() ? "none (silent clock)" : "default device");
-    benchLoad(path, runs);
-    benchDecode(path, std::max(1, runs / 2));
-    benchGaps(path);
-    return 0;
+    return benchDecode(path, runs) && benchGaps(path) ? 0 : 1;
 }

@@ -10,6 +10,7 @@ packages=(
   libmpg123-dev mpg123 lame sox
   pulseaudio pulseaudio-utils
   xvfb xauth xdotool
+  libx11-dev strace
   fonts-wqy-microhei
   desktop-file-utils appstream dpkg-dev file lintian
   weston qt6-wayland

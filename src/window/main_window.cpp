@@ -10,7 +10,6 @@
 #include "window/window_shape.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -54,7 +53,7 @@ MainWindow::MainWindow(TimelineRuler &ruler, QWidget *parent)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QString());
-    setWindowIcon(QIcon(QString::fromLatin1(applicationIconPath)));
+    setWindowIcon(applicationIcon());
     setFixedSize(layout::windowSize);
     m_canvas->setObjectName(QStringLiteral("画板1"));
     m_canvas->move(0, 0);
@@ -120,13 +119,15 @@ void MainWindow::onMainWindowCreated()
         surface.setDotsPerInch(int(std::lround(screen->logicalDotsPerInchY())));
     surface.setFont(canvasFontFaces, 10);
     surface.writeTextAt(layout::titleAt.x(), layout::titleAt.y(), QStringLiteral("Quenvox"));
-    show();
-    QCoreApplication::processEvents();
 
-    // From here on, clearing any rectangle restores the skin and the title as they are now.
+    // From here on, clearing any rectangle restores the skin and the title as they are now. The
+    // canvas is an image in memory, so its snapshot needs no window on the screen.
     surface.setBackgroundPicture(surface.snapshot());
     m_ruler.drawRuler(surface);
     const QRect close = layout::closeImage;
     drawCloseButton(surface, close.left(), close.top(), close.width(), close.height(), CloseLook::Normal);
     m_transportButtons.drawAllNormal();
+
+    // Shown last, so that the window's first paint is already complete.
+    show();
 }

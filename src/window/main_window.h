@@ -28,8 +28,8 @@ public:
     explicit MainWindow(TimelineRuler &ruler, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // Paints the skin, shows the window, and makes what it shows the canvas's background before
-    // the ruler and the buttons are drawn over it.
+    // Paints the skin and makes it the canvas's background, draws the ruler and the buttons over
+    // it, and only then shows the window, whose first paint is therefore complete.
     void onMainWindowCreated();
     void setRoundedRegion(int cornerSize);
 

@@ -33,6 +33,11 @@ public:
     void onMainWindowCreated();
     void setRoundedRegion(int cornerSize);
 
+    // Loads `path` as if it had been chosen in the open dialog.
+    void openFile(const QString &path);
+    // The same, once the window has first been painted (a file named on the command line).
+    void openFileWhenShown(const QString &path);
+
     CanvasWidget &canvasWidget() { return *m_canvas; }
     DrawingSurface &canvas();
     QLineEdit &pathBox() { return *m_pathBox; }
@@ -48,6 +53,15 @@ public:
     CutState &cutState() { return m_cutState; }
     CutMarking &cutMarking() { return m_cutMarking; }
     CutSaving &cutSaving() { return m_cutSaving; }
+
+protected:
+    // An MP3 file dropped on the window while nothing is loaded opens as if chosen in the dialog;
+    // once a file is loaded the window accepts no drop, as a run loads one file.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    // The canvas's first paint.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QPushButton *makeButton(const QString &objectName, const QString &caption, const QRect &geometry);
@@ -67,6 +81,7 @@ private:
     CutState m_cutState;
     CutMarking m_cutMarking;
     CutSaving m_cutSaving;
+    QString m_fileToOpenWhenShown;
 };
 
 // The diagonal blue skin with its thin black border along rows 0 and height − 2 and columns 0

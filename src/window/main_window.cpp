@@ -13,10 +13,12 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolTip>
 
 #include <array>
 
@@ -67,7 +69,8 @@ MainWindow::MainWindow(TimelineRuler &ruler, QWidget *parent)
       m_transportButtons(m_canvas->surface()),
       m_pointerRouter({*this, m_canvas->surface(), m_transportButtons, m_playback, m_player}),
       m_cutMarking(m_cutState, m_player, ruler, m_canvas->surface(), {m_startButton, m_endButton, m_saveButton}),
-      m_cutSaving(m_cutState, m_pathBox, m_saveButton, m_dialog, this)
+      m_cutSaving(m_cutState, m_pathBox, m_saveButton, m_dialog, this),
+      m_keyShortcuts({*this, m_player, m_playback, m_pointerRouter, *m_startButton, *m_endButton, *m_saveButton})
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QString());
@@ -200,6 +203,17 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         QMetaObject::invokeMethod(this, [this, path = std::exchange(m_fileToOpenWhenShown, QString())] {
             openFile(path);
         }, Qt::QueuedConnection);
+    } else if (event->type() == QEvent::ToolTip) {
+        // The painted transport buttons are no widgets: their keys are told over their hit boxes.
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const TransportButton button = transportButtonAt(help->pos().x(), help->pos().y());
+        if (button == TransportButton::None) {
+            QToolTip::hideText();
+        } else {
+            const QRect hitBox = layout::transportHitBox(int(button));
+            QToolTip::showText(help->globalPos(), KeyShortcuts::toolTipFor(button), m_canvas, hitBox);
+        }
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

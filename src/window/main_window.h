@@ -5,6 +5,7 @@
 #include "window/cut_marking.h"
 #include "window/cut_saving.h"
 #include "window/file_dialog_control.h"
+#include "window/key_shortcuts.h"
 #include "window/playback_control.h"
 #include "window/pointer_router.h"
 #include "window/transport_buttons.h"
@@ -60,7 +61,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
-    // The canvas's first paint.
+    // The canvas's tooltips over the painted buttons, and its first paint.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -81,6 +82,7 @@ private:
     CutState m_cutState;
     CutMarking m_cutMarking;
     CutSaving m_cutSaving;
+    KeyShortcuts m_keyShortcuts;
     QString m_fileToOpenWhenShown;
 };
 

@@ -36,7 +36,8 @@ public:
 
     // Loads `path` as if it had been chosen in the open dialog.
     void openFile(const QString &path);
-    // The same, once the window has first been painted (a file named on the command line).
+    // The same at the window's next paint, which right after start-up is its first (a file named
+    // on the command line).
     void openFileWhenShown(const QString &path);
 
     CanvasWidget &canvasWidget() { return *m_canvas; }

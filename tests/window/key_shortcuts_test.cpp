@@ -8,6 +8,7 @@
 #include "support/qstring_printer.h"
 #include "support/wait_for.h"
 
+#include <QApplication>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,9 +40,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window)); // keys of a window act while it is active
     }
 
+    // The key goes where the window has its focus, as a user's would.
     void key(Qt::Key pressed, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QTest::keyClick(&window, pressed, modifiers);
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &window, pressed, modifiers);
     }
     void load()
     {
@@ -76,6 +79,8 @@ TEST_F(KeyShortcutsTest, SpaceOpensTheDialogWhileNothingIsLoaded)
 TEST_F(KeyShortcutsTest, SpacePlaysAndPausesEscapeStops)
 {
     load();
+    window.startButton().setFocus(); // Space is the window's key even on a focused push button
+    ASSERT_TRUE(window.startButton().hasFocus());
     struct Step { Qt::Key key; Status status; bool clockRuns; };
     const Step steps[] = {
         {Qt::Key_Space, Status::Playing, true},  {Qt::Key_Space, Status::Paused, false},
@@ -97,6 +102,8 @@ TEST_F(KeyShortcutsTest, MarkAndSaveKeysClickTheirButtonsOnlyWhenEnabled)
 {
     load();
     key(Qt::Key_Space);
+    window.pathBox().setFocus(); // a click in the path box gives it the focus; the keys still act
+    ASSERT_TRUE(window.pathBox().hasFocus());
     QSignalSpy start(&window.startButton(), &QPushButton::clicked);
     QSignalSpy end(&window.endButton(), &QPushButton::clicked);
     QSignalSpy save(&window.saveButton(), &QPushButton::clicked);

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config googletest libgtest-dev
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins
-  libqt6svg6
+  libqt6svg6 librsvg2-bin x11-apps
   libmpg123-dev mpg123 lame sox
   pulseaudio pulseaudio-utils
   xvfb xauth xdotool

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -11,6 +12,11 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quenvox"));
     QApplication::setDesktopFileName(QStringLiteral("quenvox"));
+
+    // `quenvox FILE` (what "Open With" runs) opens FILE as if chosen in the open dialog. A
+    // relative name is taken from the folder the program was started in, before it is left.
+    const QString named = QCoreApplication::arguments().value(1);
+    const QString fileToOpen = named.isEmpty() ? QString() : QFileInfo(named).absoluteFilePath();
     QDir::setCurrent(QCoreApplication::applicationDirPath());
 
     // Made before the window and destroyed after it.
@@ -18,6 +24,8 @@ int main(int argc, char **argv)
     {
         MainWindow window(*ruler);
         window.onMainWindowCreated();
+        if (!fileToOpen.isEmpty())
+            window.openFileWhenShown(fileToOpen);
         QApplication::exec();
     }
     return 0;

@@ -1,4 +1,11 @@
 #pragma once
 
-// The program's icon, compiled into quenvox_assets as a Qt resource: QIcon(applicationIconPath).
-inline constexpr char applicationIconPath[] = ":/quenvox/icon.svg";
+#include <QIcon>
+
+// The program's icon, compiled into quenvox_assets as a Qt resource: a 64 × 64 raster of the
+// artwork that is installed as packaging/quenvox.svg for the desktop.
+inline constexpr char applicationIconPath[] = ":/quenvox/icon.png";
+inline constexpr int applicationIconSize = 64;
+
+// The icon from its pixels alone: no icon engine plugin is looked up for it.
+QIcon applicationIcon();

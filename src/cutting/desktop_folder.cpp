@@ -1,5 +1,7 @@
 #include "cutting/desktop_folder.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 QString standardDesktopLocation()
@@ -15,7 +17,15 @@ QString withTrailingSeparator(const QString &folder)
     return folder + QLatin1Char('/');
 }
 
+QString existingFolderOrHome(const QString &folder)
+{
+    // An empty name would be the current directory to QFileInfo.
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return withTrailingSeparator(folder);
+    return withTrailingSeparator(QDir::homePath());
+}
+
 QString desktopFolderPath(const DesktopLocationLookup &lookup)
 {
-    return withTrailingSeparator(lookup());
+    return existingFolderOrHome(lookup());
 }

@@ -11,6 +11,10 @@ QString standardDesktopLocation();
 // `folder` with a "/" appended when it lacks one; an empty folder stays empty.
 QString withTrailingSeparator(const QString &folder);
 
-// The current user's desktop folder, ending with "/", looked up without creating it; empty when
-// the lookup finds none.
+// `folder`, ending with "/", when it is an existing folder; else the user's home folder. A name
+// proposed in it never lands in the current directory, which start-up makes the program's own.
+QString existingFolderOrHome(const QString &folder);
+
+// The current user's desktop folder, ending with "/", looked up without creating it; the home
+// folder when the lookup finds none or names a folder that does not exist (common on Linux).
 QString desktopFolderPath(const DesktopLocationLookup &lookup = standardDesktopLocation);

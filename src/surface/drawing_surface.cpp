@@ -2,6 +2,8 @@
 
 #include "surface/colour.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
@@ -174,7 +176,14 @@ void DrawingSurface::drawPolygon(std::span<const int> coordinates, int pointCoun
 
 int DrawingSurface::loadImage(QByteArrayView bitmapFile)
 {
-    QImage picture = QImage::fromData(bitmapFile, "BMP");
+    // Qt's own bitmap decoder, asked by name: left to detect the format, the reader would first
+    // load every image plugin (SVG among them) to ask each whether it reads bitmaps.
+    QByteArray bytes = QByteArray::fromRawData(bitmapFile.data(), bitmapFile.size());
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    QImageReader reader(&device, "BMP");
+    reader.setAutoDetectImageFormat(false);
+    QImage picture = reader.read();
     if (picture.isNull())
         return 0;
     const int handle = m_nextImageHandle++;

@@ -1,7 +1,27 @@
 #include "window/file_dialog_control.h"
 
+#include "cutting/desktop_folder.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+QString initialFolderFor(FileDialogType type, const QString &initialName)
+{
+    const QFileInfo initial(initialName);
+    if (!initialName.isEmpty() && initial.isAbsolute())
+        return existingFolderOrHome(initial.absolutePath());
+    return type == FileDialogType::Open ? musicFolderPath() : desktopFolderPath();
+}
+
+} // namespace
+
+QString musicFolderPath()
+{
+    return existingFolderOrHome(QStandardPaths::writableLocation(QStandardPaths::MusicLocation));
+}
 
 QStringList nameFiltersFromDialogFilter(const QString &dialogFilter)
 {
@@ -33,7 +53,8 @@ FileDialogControl::FileDialogControl(QWidget *owner) : m_owner(owner) {}
 bool FileDialogControl::runFileDialog()
 {
     const FileDialogRequest request{m_dialogType, m_dialogFileName,
-                                    nameFiltersFromDialogFilter(m_dialogFilter)};
+                                    nameFiltersFromDialogFilter(m_dialogFilter),
+                                    initialFolderFor(m_dialogType, m_dialogFileName)};
     const std::optional<QString> chosen = m_runner ? m_runner(request) : showDialog(request);
     if (!chosen || chosen->isEmpty())
         return false;
@@ -50,12 +71,10 @@ std::optional<QString> FileDialogControl::showDialog(const FileDialogRequest &re
     dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!request.nameFilters.isEmpty())
         dialog.setNameFilters(request.nameFilters);
-    if (!request.initialName.isEmpty()) {
-        const QFileInfo initial(request.initialName);
-        if (!initial.path().isEmpty() && initial.path() != QLatin1String("."))
-            dialog.setDirectory(initial.absolutePath());
-        dialog.selectFile(initial.fileName());
-    }
+    // Set even when empty of a name: left alone, Qt's dialog starts in the current directory.
+    dialog.setDirectory(request.initialFolder);
+    if (!request.initialName.isEmpty())
+        dialog.selectFile(QFileInfo(request.initialName).fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();

@@ -17,7 +17,14 @@ struct FileDialogRequest
     FileDialogType dialogType = FileDialogType::Open;
     QString initialName;     // a full path gives the initial folder and the name
     QStringList nameFilters; // Qt's form, "MP3 (*.mp3)"; empty shows every file
+    // The folder shown first, ending with "/", never the current directory (start-up makes that
+    // the program's): the initial name's folder when it is a full path, else the user's Music
+    // folder for opening and the desktop for saving; the home folder where one does not exist.
+    QString initialFolder;
 };
+
+// The folder an open dialog starts in when no earlier choice names one: Music, else home; with "/".
+QString musicFolderPath();
 
 // "MP3|*.mp3" holds description and pattern pairs joined by bars; Qt writes them "MP3 (*.mp3)".
 QStringList nameFiltersFromDialogFilter(const QString &dialogFilter);

@@ -10,10 +10,15 @@
 #include "window/window_shape.h"
 
 #include <QApplication>
-#include <QIcon>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHelpEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolTip>
 
 #include <array>
 
@@ -21,6 +26,20 @@ namespace {
 
 // Asked for first; WenQuanYi Micro Hei is installed by set-up for the Chinese glyphs.
 const QStringList canvasFontFaces{QStringLiteral("微软雅黑"), QStringLiteral("WenQuanYi Micro Hei")};
+
+// The one local MP3 file a drag carries, the kind of file the open dialog offers; empty otherwise.
+QString droppedMp3Path(const QMimeData *data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1)
+        return {};
+    const QUrl &url = data->urls().constFirst();
+    if (!url.isLocalFile())
+        return {};
+    const QString path = url.toLocalFile();
+    if (!path.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive) || !QFileInfo(path).isFile())
+        return {};
+    return path;
+}
 
 } // namespace
 
@@ -50,11 +69,13 @@ MainWindow::MainWindow(TimelineRuler &ruler, QWidget *parent)
       m_transportButtons(m_canvas->surface()),
       m_pointerRouter({*this, m_canvas->surface(), m_transportButtons, m_playback, m_player}),
       m_cutMarking(m_cutState, m_player, ruler, m_canvas->surface(), {m_startButton, m_endButton, m_saveButton}),
-      m_cutSaving(m_cutState, m_pathBox, m_saveButton, m_dialog, this)
+      m_cutSaving(m_cutState, m_pathBox, m_saveButton, m_dialog, this),
+      m_keyShortcuts({*this, m_player, m_playback, m_pointerRouter, *m_startButton, *m_endButton, *m_saveButton})
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QString());
-    setWindowIcon(QIcon(QString::fromLatin1(applicationIconPath)));
+    setWindowIcon(applicationIcon());
+    setAcceptDrops(true);
     setFixedSize(layout::windowSize);
     m_canvas->setObjectName(QStringLiteral("画板1"));
     m_canvas->move(0, 0);
@@ -65,6 +86,7 @@ MainWindow::MainWindow(TimelineRuler &ruler, QWidget *parent)
     m_pathBox->setGeometry(layout::pathBox);
     m_pathBox->setReadOnly(true);
     m_pathBox->setFocusPolicy(Qt::ClickFocus); // not a tab stop
+    m_pathBox->setAcceptDrops(false);           // a file dropped on it goes to the window
     QFont pathFont;
     pathFont.setFamilies(canvasFontFaces);
     pathFont.setPixelSize(16);
@@ -79,6 +101,7 @@ MainWindow::MainWindow(TimelineRuler &ruler, QWidget *parent)
     connect(m_canvas, &CanvasWidget::pointerMoved, this, [this](int x, int y) { m_pointerRouter.pointerMoved(x, y); });
     connect(m_canvas, &CanvasWidget::leftReleased, this,
             [this](int x, int y) { m_pointerRouter.leftReleased(x, y); });
+    m_canvas->installEventFilter(this);
     connect(&m_clock, &QTimer::timeout, &m_playback, &PlaybackControl::timerTick);
     connect(&m_playback, &PlaybackControl::stopped, &m_cutMarking, &CutMarking::eraseMarks);
 
@@ -120,13 +143,77 @@ void MainWindow::onMainWindowCreated()
         surface.setDotsPerInch(int(std::lround(screen->logicalDotsPerInchY())));
     surface.setFont(canvasFontFaces, 10);
     surface.writeTextAt(layout::titleAt.x(), layout::titleAt.y(), QStringLiteral("Quenvox"));
-    show();
-    QCoreApplication::processEvents();
 
-    // From here on, clearing any rectangle restores the skin and the title as they are now.
+    // From here on, clearing any rectangle restores the skin and the title as they are now. The
+    // canvas is an image in memory, so its snapshot needs no window on the screen.
     surface.setBackgroundPicture(surface.snapshot());
     m_ruler.drawRuler(surface);
     const QRect close = layout::closeImage;
     drawCloseButton(surface, close.left(), close.top(), close.width(), close.height(), CloseLook::Normal);
     m_transportButtons.drawAllNormal();
+
+    // Shown last, so that the window's first paint is already complete.
+    show();
+}
+
+void MainWindow::openFile(const QString &path)
+{
+    m_dialog.setDialogFileName(path); // as the dialog leaves it after a choice
+    m_playback.loadFile(path);
+}
+
+void MainWindow::openFileWhenShown(const QString &path)
+{
+    m_fileToOpenWhenShown = path;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!m_playback.hasFile() && !droppedMp3Path(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!m_playback.hasFile() && !droppedMp3Path(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QString path = droppedMp3Path(event->mimeData());
+    if (m_playback.hasFile() || path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // Loaded after the drop has been answered, so the program the file came from is not kept
+    // waiting while it loads.
+    QMetaObject::invokeMethod(this, [this, path] { openFile(path); }, Qt::QueuedConnection);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_canvas)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Paint && !m_fileToOpenWhenShown.isEmpty()) {
+        // Runs once this first paint is on the screen.
+        QMetaObject::invokeMethod(this, [this, path = std::exchange(m_fileToOpenWhenShown, QString())] {
+            openFile(path);
+        }, Qt::QueuedConnection);
+    } else if (event->type() == QEvent::ToolTip) {
+        // The painted transport buttons are no widgets: their keys are told over their hit boxes.
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const TransportButton button = transportButtonAt(help->pos().x(), help->pos().y());
+        if (button == TransportButton::None) {
+            QToolTip::hideText();
+        } else {
+            const QRect hitBox = layout::transportHitBox(int(button));
+            QToolTip::showText(help->globalPos(), KeyShortcuts::toolTipFor(button), m_canvas, hitBox);
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -5,6 +5,7 @@
 #include "window/cut_marking.h"
 #include "window/cut_saving.h"
 #include "window/file_dialog_control.h"
+#include "window/key_shortcuts.h"
 #include "window/playback_control.h"
 #include "window/pointer_router.h"
 #include "window/transport_buttons.h"
@@ -28,10 +29,16 @@ public:
     explicit MainWindow(TimelineRuler &ruler, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // Paints the skin, shows the window, and makes what it shows the canvas's background before
-    // the ruler and the buttons are drawn over it.
+    // Paints the skin and makes it the canvas's background, draws the ruler and the buttons over
+    // it, and only then shows the window, whose first paint is therefore complete.
     void onMainWindowCreated();
     void setRoundedRegion(int cornerSize);
+
+    // Loads `path` as if it had been chosen in the open dialog.
+    void openFile(const QString &path);
+    // The same at the window's next paint, which right after start-up is its first (a file named
+    // on the command line).
+    void openFileWhenShown(const QString &path);
 
     CanvasWidget &canvasWidget() { return *m_canvas; }
     DrawingSurface &canvas();
@@ -48,6 +55,15 @@ public:
     CutState &cutState() { return m_cutState; }
     CutMarking &cutMarking() { return m_cutMarking; }
     CutSaving &cutSaving() { return m_cutSaving; }
+
+protected:
+    // An MP3 file dropped on the window while nothing is loaded opens as if chosen in the dialog;
+    // once a file is loaded the window accepts no drop, as a run loads one file.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    // The canvas's tooltips over the painted buttons, and its first paint.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QPushButton *makeButton(const QString &objectName, const QString &caption, const QRect &geometry);
@@ -67,6 +83,8 @@ private:
     CutState m_cutState;
     CutMarking m_cutMarking;
     CutSaving m_cutSaving;
+    KeyShortcuts m_keyShortcuts;
+    QString m_fileToOpenWhenShown;
 };
 
 // The diagonal blue skin with its thin black border along rows 0 and height − 2 and columns 0

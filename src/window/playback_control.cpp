@@ -46,6 +46,11 @@ bool PlaybackControl::runButtonAction(TransportButton button)
     return true;
 }
 
+bool PlaybackControl::hasFile() const
+{
+    return !m_controls.pathBox.text().isEmpty(); // as PlayLoad tells
+}
+
 bool PlaybackControl::playLoadAction()
 {
     if (m_controls.pathBox.text().isEmpty())
@@ -61,8 +66,13 @@ bool PlaybackControl::loadFromDialog()
     dialog.setDialogFilter(QStringLiteral("MP3|*.mp3"));
     if (!dialog.runFileDialog())
         return false;
+    loadFile(dialog.dialogFileName());
+    return true;
+}
 
-    m_controls.pathBox.setText(dialog.dialogFileName());
+void PlaybackControl::loadFile(const QString &chosenPath)
+{
+    m_controls.pathBox.setText(chosenPath);
     const QString path = m_controls.pathBox.text();
     m_controls.player.open(path);
     m_controls.ruler.moveCursor(m_controls.canvas, 0, colour::blue);
@@ -72,7 +82,6 @@ bool PlaybackControl::loadFromDialog()
     m_controls.canvas.writeTextAt(layout::positionClock.left(), layout::positionClock.top(), QStringLiteral("00:00"));
     m_controls.startButton.setEnabled(true);
     QCoreApplication::processEvents();
-    return true;
 }
 
 void PlaybackControl::play()

@@ -41,7 +41,12 @@ public:
     // cancelled: the release then ends without touching the close button.
     bool runButtonAction(TransportButton button);
 
+    // Whether a file was loaded: until then PlayLoad opens the dialog, and a run loads one file.
+    bool hasFile() const;
     bool playLoadAction();
+    // The load step of PlayLoad for a file chosen in the open dialog, or named on the command
+    // line or dropped on the window as if it had been chosen there.
+    void loadFile(const QString &chosenPath);
     void pauseAction();
     void stopAction();
     void seekStep(int x, int y);

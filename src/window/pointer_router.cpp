@@ -6,7 +6,28 @@
 #include "window/playback_control.h"
 #include "window/transport_buttons.h"
 
+#include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
+
+bool programCanMoveWindows(QStringView platformName)
+{
+    return !platformName.startsWith(QLatin1String("wayland"));
+}
+
+PointerRouter::PointerRouter(const Parts &parts) : m_parts(parts)
+{
+    setPlatform(QGuiApplication::platformName(), [this] {
+        if (QWindow *handle = m_parts.window.windowHandle())
+            handle->startSystemMove();
+    });
+}
+
+void PointerRouter::setPlatform(QStringView platformName, SystemMove systemMove)
+{
+    m_programMovesWindow = programCanMoveWindows(platformName);
+    m_systemMove = std::move(systemMove);
+}
 
 void PointerRouter::pointerMoved(int x, int y)
 {
@@ -17,7 +38,7 @@ void PointerRouter::pointerMoved(int x, int y)
         if (m_isOverClose) {
             // A press in the close box never moves the window.
             m_isDragging = false;
-        } else {
+        } else if (m_programMovesWindow) {
             // Once the window has moved, the pressed canvas point is under the pointer again, so
             // each move shifts the window by exactly the pointer's travel since the last one.
             const QPoint topLeft = m_parts.window.pos();
@@ -34,6 +55,11 @@ void PointerRouter::leftPressed(int x, int y)
     m_parts.playback.seekStep(x, y);
     m_dragOrigin = QPoint(x, y);
     m_isDragging = true;
+    // The window system takes the pointer for the whole drag and keeps the release, so a press
+    // that a release must answer, on a painted button or the close box, is not handed over.
+    if (!m_programMovesWindow && transportButtonAt(x, y) == TransportButton::None
+        && !layout::closeHitBox.contains(x, y))
+        m_systemMove();
     m_parts.buttons.pressedLookStep(x, y);
     if (m_isOverClose)
         drawClose(CloseLook::Pressed);
@@ -48,12 +74,17 @@ void PointerRouter::leftReleased(int x, int y)
     // Decided by where the last move left the pointer, not by the release position.
     if (m_isOverClose) {
         drawClose(CloseLook::Hover);
-        m_parts.player.close();
-        // Takes effect once this handler has returned.
-        QMetaObject::invokeMethod(&m_parts.window, &QWidget::close, Qt::QueuedConnection);
+        closeWindow();
     } else {
         drawClose(CloseLook::Normal);
     }
+}
+
+void PointerRouter::closeWindow()
+{
+    m_parts.player.close();
+    // Takes effect once the running handler has returned.
+    QMetaObject::invokeMethod(&m_parts.window, &QWidget::close, Qt::QueuedConnection);
 }
 
 void PointerRouter::drawClose(CloseLook look)

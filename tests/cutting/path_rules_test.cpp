@@ -49,14 +49,7 @@ TEST(WithTrailingSeparator, AppendsOneOnlyWhenMissing)
               "/home/a/Desktop/song_cut.mp3");
 }
 
-TEST(DesktopFolderPathOfLookup, AddsTheSeparatorAndKeepsAFailedLookupEmpty)
-{
-    EXPECT_EQ(desktopFolderPath([] { return QStringLiteral("/home/a/Desktop"); }), "/home/a/Desktop/");
-    EXPECT_EQ(desktopFolderPath([] { return QStringLiteral("/home/a/桌面/"); }), "/home/a/桌面/");
-    EXPECT_EQ(desktopFolderPath([] { return QString(); }), "");
-}
-
-// Points the desktop lookup at a fresh home for the life of the test.
+// Points the standard folders at a fresh home for the life of the test.
 class DesktopFolderPath : public testing::Test
 {
 protected:
@@ -75,26 +68,76 @@ protected:
         qputenv("XDG_CONFIG_HOME", m_oldConfig);
     }
 
+    QString home(const QString &name = QString()) const { return m_home.path() + "/" + name; }
+    void configureDesktop(const char *userDirsLine)
+    {
+        QFile userDirs(home("config/user-dirs.dirs"));
+        ASSERT_TRUE(userDirs.open(QIODevice::WriteOnly));
+        userDirs.write(userDirsLine);
+    }
+
     QTemporaryDir m_home;
     QByteArray m_oldHome;
     QByteArray m_oldConfig;
 };
 
-TEST_F(DesktopFolderPath, NamesTheDesktopWithoutCreatingIt)
+TEST_F(DesktopFolderPath, LookupGivesAnExistingFolderWithItsSeparatorOrElseHome)
 {
-    EXPECT_EQ(desktopFolderPath(), m_home.path() + "/Desktop/");
-    EXPECT_FALSE(QFileInfo::exists(m_home.path() + "/Desktop"));
+    QDir(m_home.path()).mkpath("desk");
+    struct Case
+    {
+        QString lookedUp;
+        QString expected;
+    };
+    const Case cases[] = {
+        {home("desk"), home("desk/")},
+        {home("desk/"), home("desk/")},
+        {home("missing"), home()},  // named but absent: never a bare name in the current directory
+        {QString(), home()},        // the lookup failed
+        {home("desk/absent"), home()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(desktopFolderPath([&] { return c.lookedUp; }), c.expected) << c.lookedUp.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home("missing")));
 }
 
-TEST_F(DesktopFolderPath, FollowsTheUsersConfiguredDesktop)
+TEST_F(DesktopFolderPath, IsTheUsersDesktopWhenItExistsElseHome)
 {
-    QFile userDirs(m_home.path() + "/config/user-dirs.dirs");
-    ASSERT_TRUE(userDirs.open(QIODevice::WriteOnly));
-    userDirs.write("XDG_DESKTOP_DIR=\"$HOME/桌面\"\n");
-    userDirs.close();
-
-    EXPECT_EQ(desktopFolderPath(), m_home.path() + "/桌面/");
-    EXPECT_FALSE(QFileInfo::exists(m_home.path() + "/桌面"));
+    struct Case
+    {
+        const char *userDirsLine; // nullptr: no user-dirs.dirs
+        const char *madeFolder;   // nullptr: none
+        const char *madeFile;     // nullptr: none
+        QString expected;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, home()},
+        {nullptr, "Desktop", nullptr, home("Desktop/")},
+        {nullptr, nullptr, "Desktop", home()}, // a file of that name is no folder
+        {"XDG_DESKTOP_DIR=\"$HOME/桌面\"\n", "桌面", nullptr, home("桌面/")},
+        {"XDG_DESKTOP_DIR=\"$HOME/桌面\"\n", "Desktop", nullptr, home()},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(home("config/user-dirs.dirs"));
+        for (const char *name : {"Desktop", "桌面"}) {
+            QDir(home(name)).removeRecursively();
+            QFile::remove(home(name));
+        }
+        if (c.userDirsLine) {
+            configureDesktop(c.userDirsLine);
+        }
+        if (c.madeFolder) {
+            ASSERT_TRUE(QDir(m_home.path()).mkpath(c.madeFolder));
+        }
+        if (c.madeFile) {
+            QFile file(home(c.madeFile));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        EXPECT_EQ(desktopFolderPath(), c.expected)
+            << (c.userDirsLine ? c.userDirsLine : "no user-dirs.dirs") << (c.madeFolder ? c.madeFolder : "");
+    }
+    // Looking it up creates nothing.
+    EXPECT_FALSE(QFileInfo::exists(home("桌面")));
 }
 
 } // namespace

@@ -160,7 +160,7 @@ TEST_F(SavingTheCut, ProposedNameFollowsTheDesktopAndTheBaseName)
         {desk + "/", "my.song.mp3", desk + "/my.song_cut.mp3"},
         {desk, "晴天 live.mp3", desk + "/晴天 live_cut.mp3"},
         {desk, "song", desk + "/_cut.mp3"},
-        {QString(), "song.mp3", "song_cut.mp3"},
+        {QString(), "song.mp3", QDir::homePath() + "/song_cut.mp3"}, // no desktop: home
     };
     mark(1, 11);
     for (const NameCase &c : cases) {

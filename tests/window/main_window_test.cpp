@@ -1,13 +1,21 @@
 #include "window/main_window.h"
 #include "window/window_shape.h"
 #include "window/canvas_widget.h"
+#include "assets/skin_drawing.h"
+#include "layout/canvas_layout.h"
 #include "surface/colour.h"
 #include "surface/drawing_surface.h"
 #include "timeline/timeline_ruler.h"
+#include "support/wait_for.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+
+#include <cmath>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -137,4 +145,86 @@ TEST(WindowShape, CornersAreCutAndTheOutlineEndsOnTheBorder)
     };
     for (const auto &c : cases)
         EXPECT_EQ(region.contains(c.point), c.inside) << c.point.x() << "," << c.point.y();
+}
+
+namespace {
+
+// The creation's steps on a canvas of their own, in their order: the skin and the title, the
+// snapshot that becomes the background, then the ruler, the close button and the transport buttons.
+struct CreatedCanvas
+{
+    CreatedCanvas()
+    {
+        paintBackground(surface);
+        surface.setDotsPerInch(int(std::lround(QGuiApplication::primaryScreen()->logicalDotsPerInchY())));
+        surface.setFont({QStringLiteral("微软雅黑"), QStringLiteral("WenQuanYi Micro Hei")}, 10);
+        surface.writeTextAt(5, 5, QStringLiteral("Quenvox"));
+        skin = surface.snapshot();
+        surface.setBackgroundPicture(skin);
+        TimelineRuler().drawRuler(surface);
+        drawCloseButton(surface, 270, 1, 38, 18, CloseLook::Normal);
+        TransportButtons(surface).drawAllNormal();
+    }
+
+    DrawingSurface surface;
+    QImage skin;
+};
+
+// Keeps what the canvas image holds when the canvas gets its first paint event.
+class FirstPaintWatcher : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !firstPaint)
+            firstPaint = static_cast<CanvasWidget *>(watched)->surface().snapshot();
+        return false;
+    }
+
+    std::optional<QImage> firstPaint;
+};
+
+bool libraryLoaded(const QByteArray &part)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(part);
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, CreationDrawsItsStepsInOrderAndSnapshotsTheSkinBeforeTheRuler)
+{
+    const CreatedCanvas expected;
+    EXPECT_EQ(window.canvas().image(), expected.surface.image());
+    // Clearing everything brings back the skin and the title alone.
+    window.canvas().clearRectangle(0, 0, 310, 354);
+    EXPECT_EQ(window.canvas().image(), expected.skin);
+}
+
+TEST(MainWindowShowing, FirstPaintIsTheCompleteWindow)
+{
+    TimelineRuler ruler;
+    MainWindow window(ruler);
+    FirstPaintWatcher watcher;
+    window.canvasWidget().installEventFilter(&watcher);
+    EXPECT_FALSE(window.isVisible());
+
+    window.onMainWindowCreated();
+    ASSERT_TRUE(waitFor([&] { return watcher.firstPaint.has_value(); }));
+    const CreatedCanvas expected;
+    EXPECT_EQ(*watcher.firstPaint, expected.surface.image());
+    EXPECT_EQ(watcher.firstPaint->pixel(5, 160), qRgb(0, 0, 255)); // the ruler's left end line
+    EXPECT_EQ(watcher.firstPaint->pixel(16, 100), qRgb(237, 28, 36)); // PlayLoad's corner
+}
+
+TEST(MainWindowShowing, LoadsNoImagePlugin)
+{
+    // Skins and icon are read by Qt's own decoders, asked by name: no SVG or other image plugin
+    // is loaded to open and paint the window.
+    TimelineRuler ruler;
+    MainWindow window(ruler);
+    window.onMainWindowCreated();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(libraryLoaded("/imageformats/"));
+    EXPECT_FALSE(libraryLoaded("libQt6Svg"));
 }

@@ -159,3 +159,47 @@ TEST_F(PointerRouterTest, WhatEverOrderThePointerEventsComeInNothingBreaks)
     EXPECT_FALSE(window.pointerRouter().isOverClose());
     EXPECT_EQ(closeLookPixel(), normalClose);
 }
+
+TEST(ProgramCanMoveWindows, AllButWaylandLetTheProgramPlaceItsWindow)
+{
+    struct Case { const char *platform; bool canMove; };
+    const Case cases[] = {{"xcb", true},           {"offscreen", true},        {"minimal", true},
+                          {"wayland", false},      {"wayland-egl", false},     {"wayland-brcm", false},
+                          {"wayland-xcomposite-egl", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(programCanMoveWindows(QString::fromLatin1(c.platform)), c.canMove) << c.platform;
+}
+
+// Where the program cannot place its window, a press that starts a drag hands it to the window
+// system; a press that a release must answer, on a painted button or the close box, does not.
+TEST_F(PointerRouterTest, OnWaylandTheDragIsHandedToTheCompositorAtThePress)
+{
+    int systemMoves = 0;
+    window.pointerRouter().setPlatform(u"wayland", [&] { ++systemMoves; });
+    struct Case { QPoint pressAt; int handedOver; };
+    const Case cases[] = {{{150, 60}, 1}, {{5, 177}, 1}, {{10, 340}, 1}, {{50, 115}, 0}, {{250, 115}, 0},
+                          {{290, 10}, 0}, {{270, 0}, 0}};
+    for (const auto &c : cases) {
+        systemMoves = 0;
+        hover(c.pressAt.x(), c.pressAt.y());
+        press(c.pressAt.x(), c.pressAt.y());
+        EXPECT_EQ(systemMoves, c.handedOver) << c.pressAt.x() << "," << c.pressAt.y();
+        // The program's own arithmetic stays out of it.
+        drag(c.pressAt.x() + 7, c.pressAt.y() + 3);
+        EXPECT_EQ(window.pos(), QPoint(100, 200));
+        hover(150, 60); // released away from every button and the close box
+        release(150, 60);
+    }
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(PointerRouterTest, OnX11TheProgramMovesTheWindowItself)
+{
+    int systemMoves = 0;
+    window.pointerRouter().setPlatform(u"xcb", [&] { ++systemMoves; });
+    press(50, 10);
+    drag(53, 8);
+    EXPECT_EQ(window.pos(), QPoint(103, 198));
+    release(53, 8);
+    EXPECT_EQ(systemMoves, 0);
+}

@@ -1,0 +1,77 @@
+// `quenvox FILE`, as a file manager's "Open With" runs it: the real program under the X server
+// of scripts/test.sh opens FILE as if it had been chosen in the open dialog.
+#include "layout/canvas_layout.h"
+#include "support/fixtures.h"
+#include "support/wait_for.h"
+#include "support/xdotool.h"
+#include "support/xwd.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Pixels of the path box's inside that differ from its white ground: the path written there.
+int writtenPixelsInPathBox(const QImage &window)
+{
+    const QRect inside = layout::pathBox.adjusted(3, 3, -3, -3);
+    if (!window.rect().contains(inside))
+        return 0; // no picture was read
+    int written = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            written += window.pixel(x, y) != qRgb(255, 255, 255);
+    return written;
+}
+
+struct Case
+{
+    const char *name;
+    bool relative; // given relative to the folder the program is started in
+};
+
+class CommandLine : public testing::TestWithParam<Case>
+{};
+
+TEST_P(CommandLine, OpensTheNamedFileOnceTheWindowShows)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs the X server of scripts/test.sh";
+    const QString path = fixturePath(QStringLiteral("cbr.mp3"));
+    ASSERT_TRUE(QFileInfo::exists(path));
+
+    // The X server here now and then drops a new connection: a program that ends before its
+    // window shows is started again.
+    QProcess program;
+    QStringList windows;
+    for (int attempt = 0; attempt < 3 && windows.isEmpty(); ++attempt) {
+        if (GetParam().relative)
+            program.setWorkingDirectory(QFileInfo(path).absolutePath());
+        program.start(QStringLiteral(QUENVOX_PROGRAM), {GetParam().relative ? QFileInfo(path).fileName() : path});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        waitFor([&] {
+            windows = visibleWindowsOf(program.processId());
+            return !windows.isEmpty() || program.state() == QProcess::NotRunning;
+        });
+        if (program.state() != QProcess::NotRunning)
+            break;
+    }
+    ASSERT_FALSE(windows.isEmpty()) << "no window: " << program.readAllStandardError().toStdString();
+    const QString window = windows.first();
+
+    // The path box shows the file.
+    int written = 0;
+    const bool shown = waitFor([&] { return (written = writtenPixelsInPathBox(windowPicture(window))) > 30; });
+    EXPECT_TRUE(shown) << "the path box shows nothing: " << written << " pixels";
+
+    program.kill(); // closing is the program window test's
+    program.waitForFinished(10000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, CommandLine, testing::Values(Case{"full", false}, Case{"relative", true}),
+                         [](const testing::TestParamInfo<Case> &param) { return std::string(param.param.name); });
+
+} // namespace

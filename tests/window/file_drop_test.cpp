@@ -1,0 +1,124 @@
+// An MP3 dropped on the window opens as if chosen in the open dialog, while nothing is loaded.
+#include "window/main_window.h"
+#include "timeline/timeline_ruler.h"
+#include "support/fixtures.h"
+#include "support/qstring_printer.h"
+#include "support/wait_for.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class FileDropTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        window.dialog().setRunner([this](const FileDialogRequest &request) {
+            requests.push_back(request);
+            return std::optional<QString>();
+        });
+        window.onMainWindowCreated();
+    }
+
+    static std::unique_ptr<QMimeData> carrying(const QList<QUrl> &urls)
+    {
+        auto data = std::make_unique<QMimeData>();
+        data->setUrls(urls);
+        return data;
+    }
+    QString copyOfFixture(const QString &name)
+    {
+        const QString path = folder.filePath(name);
+        EXPECT_TRUE(QFile::copy(fixturePath(QStringLiteral("cbr.mp3")), path));
+        return path;
+    }
+
+    // Whether the window takes the drag as it enters, and then the drop.
+    bool entered(const QMimeData &data)
+    {
+        QDragEnterEvent enter(QPoint(150, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &enter);
+        return enter.isAccepted();
+    }
+    bool dropped(const QMimeData &data)
+    {
+        QDropEvent drop(QPointF(150, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &drop);
+        return drop.isAccepted();
+    }
+
+    QTemporaryDir folder;
+    TimelineRuler ruler;
+    MainWindow window{ruler};
+    std::vector<FileDialogRequest> requests;
+};
+
+} // namespace
+
+TEST_F(FileDropTest, OnlyOneLocalMp3FileIsTaken)
+{
+    const QString mp3 = copyOfFixture(QStringLiteral("song.mp3"));
+    const QString upperCase = copyOfFixture(QStringLiteral("SONG.MP3"));
+    const QString wave = copyOfFixture(QStringLiteral("song.wav"));
+    QDir(folder.path()).mkpath(QStringLiteral("album.mp3"));
+    struct Case { const char *what; QList<QUrl> urls; bool taken; };
+    const Case cases[] = {
+        {"an mp3", {QUrl::fromLocalFile(mp3)}, true},
+        {"an MP3 in capitals", {QUrl::fromLocalFile(upperCase)}, true},
+        {"two files", {QUrl::fromLocalFile(mp3), QUrl::fromLocalFile(upperCase)}, false},
+        {"another kind of file", {QUrl::fromLocalFile(wave)}, false},
+        {"a folder", {QUrl::fromLocalFile(folder.filePath(QStringLiteral("album.mp3")))}, false},
+        {"a missing file", {QUrl::fromLocalFile(folder.filePath(QStringLiteral("gone.mp3")))}, false},
+        {"a remote file", {QUrl(QStringLiteral("https://example.org/song.mp3"))}, false},
+        {"no file", {}, false},
+    };
+    for (const Case &c : cases) {
+        const auto data = carrying(c.urls);
+        EXPECT_EQ(entered(*data), c.taken) << c.what;
+    }
+    auto text = std::make_unique<QMimeData>();
+    text->setText(mp3);
+    EXPECT_FALSE(entered(*text));
+    EXPECT_FALSE(dropped(*text));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.pathBox().text().isEmpty());
+    // The path box passes drops on to the window rather than refusing them itself.
+    EXPECT_FALSE(window.pathBox().acceptDrops());
+    EXPECT_TRUE(window.acceptDrops());
+}
+
+TEST_F(FileDropTest, DroppedMp3OpensAsIfChosenThenFurtherDropsAreRefused)
+{
+    const QString first = copyOfFixture(QStringLiteral("first.mp3"));
+    const QString second = copyOfFixture(QStringLiteral("second.mp3"));
+
+    const auto data = carrying({QUrl::fromLocalFile(first)});
+    ASSERT_TRUE(entered(*data));
+    ASSERT_TRUE(dropped(*data));
+    ASSERT_TRUE(waitFor([&] { return window.pathBox().text() == first; }));
+    EXPECT_TRUE(window.startButton().isEnabled());
+    EXPECT_EQ(window.dialog().dialogFileName(), first);
+    EXPECT_TRUE(requests.empty()); // no dialog was shown
+
+    // A run loads one file.
+    const auto another = carrying({QUrl::fromLocalFile(second)});
+    EXPECT_FALSE(entered(*another));
+    EXPECT_FALSE(dropped(*another));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.pathBox().text(), first);
+}

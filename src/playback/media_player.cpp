@@ -15,14 +15,23 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
-struct MediaPlayer::Private
+// What plays: a sink reading a source that decodes from a decoder, declared in the order they must
+// die (the sink reads the source, the source reads the decoder). Without a sink the silent clock
+// keeps the time.
+struct MediaPlayer::Output
 {
     std::shared_ptr<Mp3Decoder> decoder;
     std::unique_ptr<DecoderDevice> source;
     // A new sink for every start: one sink stopped and started again may stall without an error.
-    // Null while playing means the silent clock keeps the time.
     std::unique_ptr<QAudioSink> sink;
+};
+
+struct MediaPlayer::Private
+{
+    std::shared_ptr<Mp3Decoder> decoder; // the open file
+    Output output;
     SilentClock silentClock;
     // Fires when the heard position should have reached the end of the file.
     QTimer endTimer;
@@ -37,7 +46,7 @@ struct MediaPlayer::Private
     qint64 lengthMs() const { return decoder ? decoder->lengthMs() : 0; }
     qint64 heardSinceStartMs() const
     {
-        return sink ? sink->processedUSecs() / 1000 : silentClock.elapsedMs();
+        return output.sink ? output.sink->processedUSecs() / 1000 : silentClock.elapsedMs();
     }
 };
 
@@ -52,7 +61,10 @@ MediaPlayer::MediaPlayer(QObject *parent)
 MediaPlayer::~MediaPlayer()
 {
     ++d->openGeneration;
-    releaseOutput();
+    // Events run by the teardown below find nothing open, so they start nothing.
+    d->decoder.reset();
+    d->state = Status::NotReady;
+    const Output old = takeOutput();
 }
 
 bool MediaPlayer::open(const QString &path)
@@ -93,7 +105,7 @@ bool MediaPlayer::close()
     ++d->openGeneration;
     if (!d->decoder)
         return false;
-    releaseOutput();
+    const Output old = takeOutput();
     d->decoder.reset();
     setState(Status::NotReady);
     return true;
@@ -159,8 +171,8 @@ bool MediaPlayer::togglePause()
     if (d->state != Status::Playing)
         return false;
     d->endTimer.stop();
-    if (d->sink)
-        d->sink->suspend();
+    if (d->output.sink)
+        d->output.sink->suspend();
     else
         d->silentClock.pause();
     setState(Status::Paused);
@@ -171,7 +183,7 @@ bool MediaPlayer::stop()
 {
     if (!d->decoder)
         return false;
-    releaseOutput();
+    const Output old = takeOutput();
     d->stoppedAtMs = 0;
     setState(Status::Stopped);
     return true;
@@ -198,14 +210,34 @@ void MediaPlayer::setState(Status state)
     emit statusChanged(state);
 }
 
+// Tearing a sink down runs pending events (its destructor processes them), so a press can be handled
+// in the middle of a stop, a seek, a close or an end. Every such path therefore takes the output out
+// of the player first, then sets the state it leads to, and lets the old output die last, when its
+// own scope ends. A press handled then comes after that action and wins: it finds no trace of the
+// old output, and nothing afterwards touches the state or the output it leaves.
+MediaPlayer::Output MediaPlayer::takeOutput()
+{
+    d->endTimer.stop();
+    Output old = std::exchange(d->output, {});
+    if (old.sink) {
+        old.sink->disconnect(this);
+        old.sink->stop();
+    }
+    return old;
+}
+
 bool MediaPlayer::startAt(qint64 positionMs)
 {
-    releaseOutput();
-    Mp3Decoder &decoder = *d->decoder;
+    const Output old = takeOutput();
+    // A sink that could not start is torn down with the old output, after the new state is set.
+    std::unique_ptr<QAudioSink> unusableSink;
+    Output &output = d->output;
+    output.decoder = d->decoder;
+    Mp3Decoder &decoder = *output.decoder;
     if (!decoder.seekToSample(positionMs * decoder.sampleRate() / 1000))
         return false;
     d->seekBaseMs = positionMs;
-    d->source = std::make_unique<DecoderDevice>(decoder);
+    output.source = std::make_unique<DecoderDevice>(decoder);
 
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     QAudioFormat format;
@@ -213,13 +245,16 @@ bool MediaPlayer::startAt(qint64 positionMs)
     format.setChannelCount(decoder.channels());
     format.setSampleFormat(QAudioFormat::Int16);
     if (!device.isNull() && device.isFormatSupported(format)) {
-        d->sink = std::make_unique<QAudioSink>(device, format);
-        connect(d->sink.get(), &QAudioSink::stateChanged, this, &MediaPlayer::onSinkStateChanged);
-        d->sink->start(d->source.get());
-        if (d->sink->error() != QAudio::NoError || d->sink->state() == QAudio::StoppedState)
-            d->sink.reset();
+        auto sink = std::make_unique<QAudioSink>(device, format);
+        sink->start(output.source.get());
+        if (sink->error() == QAudio::NoError && sink->state() != QAudio::StoppedState) {
+            connect(sink.get(), &QAudioSink::stateChanged, this, &MediaPlayer::onSinkStateChanged);
+            output.sink = std::move(sink);
+        } else {
+            unusableSink = std::move(sink);
+        }
     }
-    if (!d->sink)
+    if (!output.sink)
         d->silentClock.start();
     setState(Status::Playing);
     scheduleEndCheck();
@@ -228,24 +263,13 @@ bool MediaPlayer::startAt(qint64 positionMs)
 
 bool MediaPlayer::resumeOutput()
 {
-    if (d->sink)
-        d->sink->resume();
+    if (d->output.sink)
+        d->output.sink->resume();
     else
         d->silentClock.resume();
     setState(Status::Playing);
     scheduleEndCheck();
     return true;
-}
-
-void MediaPlayer::releaseOutput()
-{
-    d->endTimer.stop();
-    if (d->sink) {
-        d->sink->disconnect(this);
-        d->sink->stop();
-        d->sink.reset();
-    }
-    d->source.reset();
 }
 
 void MediaPlayer::scheduleEndCheck()
@@ -254,18 +278,20 @@ void MediaPlayer::scheduleEndCheck()
     d->endTimer.start(int(std::max<qint64>(0, remainingMs)));
 }
 
-// The end is reached when what was heard reaches the length. A sink may report a little less than it
-// played once it has drained, so an idle sink whose source is exhausted also counts as the end.
+// The end is reached when what was heard reaches the length. A sink may report a little less
+// than it played once it has drained, so an idle sink whose source is exhausted also counts as the end.
 void MediaPlayer::checkForEnd()
 {
     if (d->state != Status::Playing)
         return;
-    const bool drained = d->sink && d->sink->state() == QAudio::IdleState && d->source && d->source->atEnd();
+    const Output &output = d->output;
+    const bool drained = output.sink && output.sink->state() == QAudio::IdleState && output.source
+                         && output.source->atEnd();
     if (position() < d->lengthMs() && !drained) {
         scheduleEndCheck();
         return;
     }
-    releaseOutput();
+    const Output old = takeOutput();
     d->stoppedAtMs = d->lengthMs();
     setState(Status::Stopped);
 }
@@ -274,18 +300,20 @@ void MediaPlayer::onSinkStateChanged(QAudio::State state)
 {
     if (d->state != Status::Playing && d->state != Status::Paused)
         return;
-    if (state == QAudio::IdleState && d->source && d->source->atEnd()) {
+    Output &output = d->output;
+    if (state == QAudio::IdleState && output.source && output.source->atEnd()) {
         // The last data is written; give the sink the time it needs to be heard, then finish.
         d->endTimer.start(int(std::max<qint64>(0, d->lengthMs() - position())) + drainMarginMs);
         return;
     }
-    if (state == QAudio::StoppedState && d->sink && d->sink->error() != QAudio::NoError) {
+    if (state == QAudio::StoppedState && output.sink && output.sink->error() != QAudio::NoError) {
         // The output went away: carry on from what was heard on the silent clock.
         const qint64 heardMs = position();
         const bool paused = d->state == Status::Paused;
-        // This runs inside the sink's own signal, so it is deleted once that has returned.
-        d->sink->disconnect(this);
-        d->sink.release()->deleteLater();
+        // This runs inside the sink's own signal, so it is deleted once that has returned; stopped by
+        // its failure, it reads the source no more.
+        output.sink->disconnect(this);
+        output.sink.release()->deleteLater();
         d->seekBaseMs = heardMs;
         d->silentClock.start();
         if (paused)

@@ -52,10 +52,12 @@ signals:
     void statusChanged(MediaPlayer::Status status);
 
 private:
+    struct Output;
+
     void setState(Status state);
+    Output takeOutput();
     bool startAt(qint64 positionMs);
     bool resumeOutput();
-    void releaseOutput();
     void scheduleEndCheck();
     void checkForEnd();
     void onSinkStateChanged(QAudio::State state);

@@ -3,15 +3,24 @@
 #include "support/fixture_manifest.h"
 #include "support/wait_for.h"
 
+#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QMediaDevices>
+#include <QMetaEnum>
 #include <QSignalSpy>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
+
+void PrintTo(MediaPlayer::Status status, std::ostream *out)
+{
+    *out << QMetaEnum::fromType<MediaPlayer::Status>().valueToKey(int(status));
+}
 
 // These run against a real sound server when there is one and on the player's silent clock when
 // there is not; either way the position must follow what would be heard.
@@ -279,4 +288,100 @@ TEST(MediaPlayer, DeletedDuringOpen)
     QTimer::singleShot(0, [&] { delete player; player = nullptr; });
     EXPECT_FALSE(player->open(fixturePath(QStringLiteral("staircase.mp3"))));
     EXPECT_EQ(player, nullptr);
+}
+
+namespace {
+
+struct Reentry
+{
+    const char *name;
+    std::function<bool(MediaPlayer &)> outer;  // tears the sink down
+    std::function<bool(MediaPlayer &)> nested; // a press handled during that teardown
+    MediaPlayer::Status status;
+    int positionMs; // where the player then stands, or starts playing from
+};
+
+void PrintTo(const Reentry &reentry, std::ostream *out)
+{
+    *out << reentry.name;
+}
+
+class TeardownReentry : public ::testing::TestWithParam<Reentry>
+{
+};
+
+bool stopPlayer(MediaPlayer &player) { return player.stop(); }
+bool closePlayer(MediaPlayer &player) { return player.close(); }
+bool togglePause(MediaPlayer &player) { return player.togglePause(); }
+bool playFrom1000(MediaPlayer &player) { return player.play(1000); }
+bool playFrom20000(MediaPlayer &player) { return player.play(20000); }
+
+} // namespace
+
+// A sink's destructor runs pending events, so a press queued just before a stop, a seek or a close
+// is handled in the middle of its teardown. Whatever it does, the sink it starts keeps its source,
+// and the player ends as the later action leaves it.
+TEST_P(TeardownReentry, TheLaterActionWinsAndNothingIsFreedUnderASink)
+{
+    if (QMediaDevices::defaultAudioOutput().isNull())
+        GTEST_SKIP() << "only a sound device's sink runs events while it is torn down";
+    const Reentry reentry = GetParam();
+    MediaPlayer player;
+    ASSERT_TRUE(player.open(fixturePath(QStringLiteral("staircase.mp3"))));
+    ASSERT_TRUE(player.play(5000));
+    ASSERT_TRUE(waitFor([&] { return player.position() >= 5100; }));
+
+    bool nestedRan = false;
+    QTimer::singleShot(0, &player, [&] {
+        reentry.nested(player);
+        nestedRan = true;
+    });
+    reentry.outer(player);
+    ASSERT_TRUE(nestedRan) << "the press was not handled during the teardown";
+
+    EXPECT_EQ(player.status(), reentry.status);
+    if (reentry.status == MediaPlayer::Status::Playing) {
+        EXPECT_GE(player.position(), reentry.positionMs);
+        EXPECT_TRUE(waitFor([&] { return player.position() >= reentry.positionMs + 500; }));
+        EXPECT_LT(player.position(), reentry.positionMs + 4000);
+        EXPECT_EQ(player.status(), MediaPlayer::Status::Playing);
+    } else {
+        keepRunningFor(500);
+        EXPECT_EQ(player.status(), reentry.status);
+        EXPECT_EQ(player.position(), reentry.positionMs);
+    }
+    // The player goes on working afterwards.
+    ASSERT_EQ(player.play(3000), reentry.status != MediaPlayer::Status::NotReady);
+    ASSERT_EQ(player.stop(), reentry.status != MediaPlayer::Status::NotReady);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, TeardownReentry,
+    ::testing::Values(Reentry{"PlayDuringStop", stopPlayer, playFrom1000, MediaPlayer::Status::Playing, 1000},
+                      Reentry{"PauseDuringStop", stopPlayer, togglePause, MediaPlayer::Status::Stopped, 0},
+                      Reentry{"PlayDuringSeek", playFrom20000, playFrom1000, MediaPlayer::Status::Playing, 1000},
+                      Reentry{"StopDuringSeek", playFrom20000, stopPlayer, MediaPlayer::Status::Stopped, 0},
+                      Reentry{"CloseDuringSeek", playFrom20000, closePlayer, MediaPlayer::Status::NotReady, -1},
+                      Reentry{"PlayDuringClose", closePlayer, playFrom1000, MediaPlayer::Status::NotReady, -1}),
+    [](const ::testing::TestParamInfo<Reentry> &reentry) { return std::string(reentry.param.name); });
+
+// The same while the player itself is deleted: the press finds nothing open and starts nothing.
+TEST(MediaPlayer, APressDuringItsDeletionStartsNothing)
+{
+    if (QMediaDevices::defaultAudioOutput().isNull())
+        GTEST_SKIP() << "only a sound device's sink runs events while it is torn down";
+    auto *player = new MediaPlayer;
+    ASSERT_TRUE(player->open(fixturePath(QStringLiteral("staircase.mp3"))));
+    ASSERT_TRUE(player->play(5000));
+    ASSERT_TRUE(waitFor([&] { return player->position() >= 5100; }));
+    bool nestedRan = false;
+    bool nestedPlayed = true;
+    QTimer::singleShot(0, player, [&] {
+        nestedPlayed = player->play(1000);
+        nestedRan = true;
+    });
+    delete player;
+    EXPECT_TRUE(nestedRan);
+    EXPECT_FALSE(nestedPlayed);
+    keepRunningFor(300);
 }

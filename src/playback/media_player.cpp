@@ -37,8 +37,9 @@ struct MediaPlayer::Private
     QTimer endTimer;
     Status state = Status::NotReady;
     bool pauseToggle = false;
-    qint64 seekBaseMs = 0;  // where the current start began
-    qint64 stoppedAtMs = 0; // the position while stopped
+    qint64 seekBaseMs = 0;     // where the current start began
+    qint64 heardAtPauseMs = 0; // heard since that start when the pause began
+    qint64 stoppedAtMs = 0;    // the position while stopped
     // Bumped by every open and close, so that an open whose scan was overtaken drops its result.
     quint64 openGeneration = 0;
     OpenFailure lastOpenFailure = OpenFailure::None;
@@ -46,6 +47,8 @@ struct MediaPlayer::Private
     qint64 lengthMs() const { return decoder ? decoder->lengthMs() : 0; }
     qint64 heardSinceStartMs() const
     {
+        if (state == Status::Paused)
+            return heardAtPauseMs;
         return output.sink ? output.sink->processedUSecs() / 1000 : silentClock.elapsedMs();
     }
 };
@@ -171,10 +174,15 @@ bool MediaPlayer::togglePause()
     if (d->state != Status::Playing)
         return false;
     d->endTimer.stop();
-    if (d->output.sink)
+    // A suspended sink answers with the value of its last query, which may be a second old: what was
+    // heard is read at the moment of the pause and kept for the whole of it.
+    if (d->output.sink) {
+        d->heardAtPauseMs = d->output.sink->processedUSecs() / 1000;
         d->output.sink->suspend();
-    else
+    } else {
         d->silentClock.pause();
+        d->heardAtPauseMs = d->silentClock.elapsedMs();
+    }
     setState(Status::Paused);
     return true;
 }
@@ -261,6 +269,8 @@ bool MediaPlayer::startAt(qint64 positionMs)
     return true;
 }
 
+// A sink's count never falls below its last answer, the one read at the pause, and stands still while
+// suspended, so the position goes on from the one frozen at the pause.
 bool MediaPlayer::resumeOutput()
 {
     if (d->output.sink)
@@ -308,17 +318,16 @@ void MediaPlayer::onSinkStateChanged(QAudio::State state)
     }
     if (state == QAudio::StoppedState && output.sink && output.sink->error() != QAudio::NoError) {
         // The output went away: carry on from what was heard on the silent clock.
-        const qint64 heardMs = position();
-        const bool paused = d->state == Status::Paused;
+        const qint64 heardMs = d->heardSinceStartMs();
         // This runs inside the sink's own signal, so it is deleted once that has returned; stopped by
         // its failure, it reads the source no more.
         output.sink->disconnect(this);
         output.sink.release()->deleteLater();
-        d->seekBaseMs = heardMs;
-        d->silentClock.start();
-        if (paused)
+        d->silentClock.start(heardMs);
+        if (d->state == Status::Paused) {
             d->silentClock.pause();
-        else
+        } else {
             scheduleEndCheck();
+        }
     }
 }

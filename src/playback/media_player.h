@@ -34,7 +34,8 @@ public:
 
     Status status() const;
     int length() const;        // exact decoded duration in ms; 0 with nothing open
-    int position() const;      // ms actually heard; −1 with nothing open
+    // ms actually heard, frozen at the moment of a pause; −1 with nothing open.
+    int position() const;
     int lengthSeconds() const; // length() / 1000, truncated
 
     // −1 plays on from where playback stands (resumes a pause; from the start after open or stop).

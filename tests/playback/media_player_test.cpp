@@ -7,9 +7,11 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMediaDevices>
 #include <QMetaEnum>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -288,6 +290,36 @@ TEST(MediaPlayer, DeletedDuringOpen)
     QTimer::singleShot(0, [&] { delete player; player = nullptr; });
     EXPECT_FALSE(player->open(fixturePath(QStringLiteral("staircase.mp3"))));
     EXPECT_EQ(player, nullptr);
+}
+
+// A pause keeps what was heard at the moment of the pause, not what the sink last reported.
+TEST(MediaPlayer, PauseFreezesThePositionHeardAtThatMoment)
+{
+    MediaPlayer player;
+    ASSERT_TRUE(player.open(fixturePath(QStringLiteral("staircase.mp3"))));
+    ASSERT_TRUE(player.play(0));
+    // Past the start, where a sink's position may stand still while its latency settles.
+    ASSERT_TRUE(waitFor([&] { return player.position() >= 2000; }));
+    const int anchorMs = player.position();
+    QElapsedTimer sinceAnchor;
+    sinceAnchor.start();
+    // Nothing asks for the position meanwhile, so a sink has nothing fresher than the anchor.
+    keepRunningFor(1500);
+    ASSERT_TRUE(player.togglePause());
+    const qint64 playedMs = sinceAnchor.elapsed();
+    const int pausedAtMs = player.position();
+    // A sink's count drifts from the wall clock by up to a couple of hundred ms on a loaded machine;
+    // a stale answer would be short by the whole wait.
+    EXPECT_NEAR(pausedAtMs, anchorMs + playedMs, 300);
+    keepRunningFor(300);
+    EXPECT_EQ(player.position(), pausedAtMs);
+
+    // Resuming goes on from the frozen position, without a jump.
+    ASSERT_TRUE(player.togglePause());
+    EXPECT_GE(player.position(), pausedAtMs);
+    EXPECT_LE(player.position(), pausedAtMs + 250);
+    EXPECT_TRUE(waitFor([&] { return player.position() >= pausedAtMs + 300; }));
+    EXPECT_LT(player.position(), pausedAtMs + 3000);
 }
 
 namespace {

@@ -17,9 +17,15 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+// Without a sink the source is read this often, this far ahead of the silent clock.
+constexpr int silentReadIntervalMs = 100;
+constexpr qint64 silentReadAheadMs = 500;
+}
+
 // What plays: a sink reading a source that decodes from a decoder, declared in the order they must
 // die (the sink reads the source, the source reads the decoder). Without a sink the silent clock
-// keeps the time.
+// keeps the time and reads the source itself.
 struct MediaPlayer::Output
 {
     std::shared_ptr<Mp3Decoder> decoder;
@@ -33,6 +39,7 @@ struct MediaPlayer::Private
     std::shared_ptr<Mp3Decoder> decoder; // the open file
     Output output;
     SilentClock silentClock;
+    QTimer silentReadTimer;
     // Fires when the heard position should have reached the end of the file.
     QTimer endTimer;
     Status state = Status::NotReady;
@@ -51,6 +58,15 @@ struct MediaPlayer::Private
             return heardAtPauseMs;
         return output.sink ? output.sink->processedUSecs() / 1000 : silentClock.elapsedMs();
     }
+    // The end of the audio the source has given since the start.
+    qint64 decodedEndMs() const { return seekBaseMs + (output.source ? output.source->deliveredMs() : 0); }
+    // Where this playback ends: the length, or, once the source can give no more, the end of what it gave.
+    qint64 endMs() const
+    {
+        if (!output.source || !output.source->atEnd())
+            return lengthMs();
+        return std::min(lengthMs(), decodedEndMs());
+    }
 };
 
 MediaPlayer::MediaPlayer(QObject *parent)
@@ -59,6 +75,8 @@ MediaPlayer::MediaPlayer(QObject *parent)
 {
     d->endTimer.setSingleShot(true);
     connect(&d->endTimer, &QTimer::timeout, this, &MediaPlayer::checkForEnd);
+    d->silentReadTimer.setInterval(silentReadIntervalMs);
+    connect(&d->silentReadTimer, &QTimer::timeout, this, &MediaPlayer::readSilently);
 }
 
 MediaPlayer::~MediaPlayer()
@@ -135,7 +153,7 @@ int MediaPlayer::position() const
     case Status::Paused:
         break;
     }
-    return int(std::min(d->seekBaseMs + d->heardSinceStartMs(), d->lengthMs()));
+    return int(std::min(d->seekBaseMs + d->heardSinceStartMs(), d->endMs()));
 }
 
 int MediaPlayer::lengthSeconds() const
@@ -157,8 +175,9 @@ bool MediaPlayer::play(int fromMs)
     case Status::Paused:
         return resumeOutput();
     case Status::Stopped:
-        // Played to the end, playing on means playing again from the beginning.
-        return startAt(d->stoppedAtMs >= d->lengthMs() ? 0 : d->stoppedAtMs);
+        // Stopped means at the beginning, or at the end after playing to it: either way playing on
+        // starts from the beginning.
+        return startAt(0);
     case Status::NotReady:
         break;
     }
@@ -174,6 +193,7 @@ bool MediaPlayer::togglePause()
     if (d->state != Status::Playing)
         return false;
     d->endTimer.stop();
+    d->silentReadTimer.stop();
     // A suspended sink answers with the value of its last query, which may be a second old: what was
     // heard is read at the moment of the pause and kept for the whole of it.
     if (d->output.sink) {
@@ -226,6 +246,7 @@ void MediaPlayer::setState(Status state)
 MediaPlayer::Output MediaPlayer::takeOutput()
 {
     d->endTimer.stop();
+    d->silentReadTimer.stop();
     Output old = std::exchange(d->output, {});
     if (old.sink) {
         old.sink->disconnect(this);
@@ -242,8 +263,13 @@ bool MediaPlayer::startAt(qint64 positionMs)
     Output &output = d->output;
     output.decoder = d->decoder;
     Mp3Decoder &decoder = *output.decoder;
-    if (!decoder.seekToSample(positionMs * decoder.sampleRate() / 1000))
+    if (!decoder.seekToSample(positionMs * decoder.sampleRate() / 1000)) {
+        // The file can no longer be read there: playback ends as at the end of the file.
+        output = {};
+        d->stoppedAtMs = positionMs;
+        setState(Status::Stopped);
         return false;
+    }
     d->seekBaseMs = positionMs;
     output.source = std::make_unique<DecoderDevice>(decoder);
 
@@ -262,8 +288,10 @@ bool MediaPlayer::startAt(qint64 positionMs)
             unusableSink = std::move(sink);
         }
     }
-    if (!output.sink)
+    if (!output.sink) {
         d->silentClock.start();
+        d->silentReadTimer.start();
+    }
     setState(Status::Playing);
     scheduleEndCheck();
     return true;
@@ -273,10 +301,12 @@ bool MediaPlayer::startAt(qint64 positionMs)
 // suspended, so the position goes on from the one frozen at the pause.
 bool MediaPlayer::resumeOutput()
 {
-    if (d->output.sink)
+    if (d->output.sink) {
         d->output.sink->resume();
-    else
+    } else {
         d->silentClock.resume();
+        d->silentReadTimer.start();
+    }
     setState(Status::Playing);
     scheduleEndCheck();
     return true;
@@ -284,11 +314,11 @@ bool MediaPlayer::resumeOutput()
 
 void MediaPlayer::scheduleEndCheck()
 {
-    const qint64 remainingMs = d->lengthMs() - position();
+    const qint64 remainingMs = d->endMs() - position();
     d->endTimer.start(int(std::max<qint64>(0, remainingMs)));
 }
 
-// The end is reached when what was heard reaches the length. A sink may report a little less
+// The end is reached when what was heard reaches the end of the audio. A sink may report a little less
 // than it played once it has drained, so an idle sink whose source is exhausted also counts as the end.
 void MediaPlayer::checkForEnd()
 {
@@ -297,13 +327,37 @@ void MediaPlayer::checkForEnd()
     const Output &output = d->output;
     const bool drained = output.sink && output.sink->state() == QAudio::IdleState && output.source
                          && output.source->atEnd();
-    if (position() < d->lengthMs() && !drained) {
+    const qint64 endMs = d->endMs();
+    if (position() < endMs && !drained) {
         scheduleEndCheck();
         return;
     }
+    // Audio that runs out well before the length could decode no further (the file was cut short or
+    // changed on disk): playback ends as at the end of the file, but where the audio ended, which is
+    // what was heard. One that ends within a few frames of the length has simply reached it.
+    const qint64 stoppedAtMs = endMs + shortEndToleranceMs >= d->lengthMs() ? d->lengthMs() : endMs;
     const Output old = takeOutput();
-    d->stoppedAtMs = d->lengthMs();
+    d->stoppedAtMs = stoppedAtMs;
     setState(Status::Stopped);
+}
+
+// With no sink the silent clock stands in for one: the source is read at the pace of the clock, a
+// little ahead as a sink's buffer would be, so a file that can decode no further ends here too.
+void MediaPlayer::readSilently()
+{
+    DecoderDevice *source = d->output.source.get();
+    if (d->state != Status::Playing || d->output.sink || !source)
+        return;
+    QByteArray discarded(64 * 1024, Qt::Uninitialized);
+    const qint64 wantedEndMs = d->seekBaseMs + d->heardSinceStartMs() + silentReadAheadMs;
+    while (!source->atEnd() && d->decodedEndMs() < wantedEndMs) {
+        if (source->read(discarded.data(), discarded.size()) <= 0)
+            break;
+    }
+    if (source->atEnd()) {
+        d->silentReadTimer.stop();
+        scheduleEndCheck();
+    }
 }
 
 void MediaPlayer::onSinkStateChanged(QAudio::State state)
@@ -313,11 +367,12 @@ void MediaPlayer::onSinkStateChanged(QAudio::State state)
     Output &output = d->output;
     if (state == QAudio::IdleState && output.source && output.source->atEnd()) {
         // The last data is written; give the sink the time it needs to be heard, then finish.
-        d->endTimer.start(int(std::max<qint64>(0, d->lengthMs() - position())) + drainMarginMs);
+        d->endTimer.start(int(std::max<qint64>(0, d->endMs() - position())) + drainMarginMs);
         return;
     }
     if (state == QAudio::StoppedState && output.sink && output.sink->error() != QAudio::NoError) {
-        // The output went away: carry on from what was heard on the silent clock.
+        // The output went away: carry on from what was heard on the silent clock, which reads on
+        // from where the sink stopped reading.
         const qint64 heardMs = d->heardSinceStartMs();
         // This runs inside the sink's own signal, so it is deleted once that has returned; stopped by
         // its failure, it reads the source no more.
@@ -327,6 +382,7 @@ void MediaPlayer::onSinkStateChanged(QAudio::State state)
         if (d->state == Status::Paused) {
             d->silentClock.pause();
         } else {
+            d->silentReadTimer.start();
             scheduleEndCheck();
         }
     }

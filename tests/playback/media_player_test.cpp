@@ -324,6 +324,73 @@ TEST(MediaPlayer, PauseFreezesThePositionHeardAtThatMoment)
 
 namespace {
 
+struct CutShort
+{
+    const char *name;
+    qint64 keptBytes;     // what is left of the file
+    int playFromMs;
+    int cutAfterPlayedMs; // −1 cuts it before playing
+};
+
+void PrintTo(const CutShort &cut, std::ostream *out)
+{
+    *out << cut.name;
+}
+
+class FileCutShortAfterOpen : public ::testing::TestWithParam<CutShort>
+{
+};
+
+} // namespace
+
+// The file shrinks on disk after it was scanned: playback ends where its audio now ends, as it
+// would at the end of the file, instead of playing silence to the old length.
+TEST_P(FileCutShortAfterOpen, EndsWhereTheAudioEnds)
+{
+    const CutShort cut = GetParam();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("song.mp3"));
+    ASSERT_TRUE(QFile::copy(fixturePath(QStringLiteral("staircase.mp3")), path));
+    // 128 kbps: 16 bytes a millisecond.
+    const qint64 keptMs = cut.keptBytes / 16;
+
+    MediaPlayer player;
+    ASSERT_TRUE(player.open(path));
+    ASSERT_GT(player.length(), keptMs + 20000);
+    if (cut.cutAfterPlayedMs < 0) {
+        ASSERT_TRUE(QFile::resize(path, cut.keptBytes));
+    }
+    player.play(cut.playFromMs);
+    if (cut.cutAfterPlayedMs >= 0) {
+        ASSERT_TRUE(waitFor([&] { return player.position() >= cut.cutAfterPlayedMs; }));
+        ASSERT_TRUE(QFile::resize(path, cut.keptBytes));
+    }
+
+    ASSERT_TRUE(waitFor([&] { return player.status() == MediaPlayer::Status::Stopped; }, 15000))
+        << "still " << int(player.status()) << " at " << player.position() << " ms";
+    // It ends where the audio runs out, or where it was asked to start when that lies past the cut.
+    EXPECT_LE(player.position(), std::max<qint64>(keptMs, cut.playFromMs) + 1000);
+    EXPECT_GE(player.position(), std::max(cut.playFromMs, cut.cutAfterPlayedMs));
+    const int endedAtMs = player.position();
+    keepRunningFor(300);
+    EXPECT_EQ(player.status(), MediaPlayer::Status::Stopped);
+    EXPECT_EQ(player.position(), endedAtMs);
+
+    // Playing on starts again from the beginning, as after the end of the file.
+    ASSERT_TRUE(player.play(-1));
+    EXPECT_EQ(player.status(), MediaPlayer::Status::Playing);
+    EXPECT_LT(player.position(), 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, FileCutShortAfterOpen,
+                         ::testing::Values(CutShort{"BeforePlaying", 48000, 0, -1},
+                                           CutShort{"WhilePlaying", 64000, 0, 500},
+                                           CutShort{"ToNothing", 0, 0, -1},
+                                           CutShort{"BeforePlayingPastTheCut", 48000, 20000, -1}),
+                         [](const ::testing::TestParamInfo<CutShort> &cut) { return std::string(cut.param.name); });
+
+namespace {
+
 struct Reentry
 {
     const char *name;

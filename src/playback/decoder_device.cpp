@@ -24,9 +24,19 @@ qint64 DecoderDevice::bytesAvailable() const
     return m_decoder.atEnd() ? 0 : chunkBytes;
 }
 
+qint64 DecoderDevice::deliveredMs() const
+{
+    if (m_decoder.sampleRate() <= 0)
+        return 0;
+    const qint64 sampleFrames = m_deliveredBytes / m_decoder.bytesPerSampleFrame();
+    return sampleFrames * 1000 / m_decoder.sampleRate();
+}
+
 qint64 DecoderDevice::readData(char *data, qint64 maxBytes)
 {
-    return m_decoder.read(data, std::min(maxBytes, chunkBytes));
+    const qint64 bytes = m_decoder.read(data, std::min(maxBytes, chunkBytes));
+    m_deliveredBytes += bytes;
+    return bytes;
 }
 
 qint64 DecoderDevice::writeData(const char *, qint64)

@@ -15,6 +15,8 @@ public:
     bool isSequential() const override { return true; }
     bool atEnd() const override;
     qint64 bytesAvailable() const override;
+    // How much audio this source has given since it was made, in ms of the decoder's rate.
+    qint64 deliveredMs() const;
 
 protected:
     qint64 readData(char *data, qint64 maxBytes) override;
@@ -22,4 +24,5 @@ protected:
 
 private:
     Mp3Decoder &m_decoder;
+    qint64 m_deliveredBytes = 0;
 };

@@ -15,21 +15,38 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
-struct MediaPlayer::Private
+namespace {
+// Without a sink the source is read this often, this far ahead of the silent clock.
+constexpr int silentReadIntervalMs = 100;
+constexpr qint64 silentReadAheadMs = 500;
+}
+
+// What plays: a sink reading a source that decodes from a decoder, declared in the order they must
+// die (the sink reads the source, the source reads the decoder). Without a sink the silent clock
+// keeps the time and reads the source itself.
+struct MediaPlayer::Output
 {
     std::shared_ptr<Mp3Decoder> decoder;
     std::unique_ptr<DecoderDevice> source;
     // A new sink for every start: one sink stopped and started again may stall without an error.
-    // Null while playing means the silent clock keeps the time.
     std::unique_ptr<QAudioSink> sink;
+};
+
+struct MediaPlayer::Private
+{
+    std::shared_ptr<Mp3Decoder> decoder; // the open file
+    Output output;
     SilentClock silentClock;
+    QTimer silentReadTimer;
     // Fires when the heard position should have reached the end of the file.
     QTimer endTimer;
     Status state = Status::NotReady;
     bool pauseToggle = false;
-    qint64 seekBaseMs = 0;  // where the current start began
-    qint64 stoppedAtMs = 0; // the position while stopped
+    qint64 seekBaseMs = 0;     // where the current start began
+    qint64 heardAtPauseMs = 0; // heard since that start when the pause began
+    qint64 stoppedAtMs = 0;    // the position while stopped
     // Bumped by every open and close, so that an open whose scan was overtaken drops its result.
     quint64 openGeneration = 0;
     OpenFailure lastOpenFailure = OpenFailure::None;
@@ -37,7 +54,18 @@ struct MediaPlayer::Private
     qint64 lengthMs() const { return decoder ? decoder->lengthMs() : 0; }
     qint64 heardSinceStartMs() const
     {
-        return sink ? sink->processedUSecs() / 1000 : silentClock.elapsedMs();
+        if (state == Status::Paused)
+            return heardAtPauseMs;
+        return output.sink ? output.sink->processedUSecs() / 1000 : silentClock.elapsedMs();
+    }
+    // The end of the audio the source has given since the start.
+    qint64 decodedEndMs() const { return seekBaseMs + (output.source ? output.source->deliveredMs() : 0); }
+    // Where this playback ends: the length, or, once the source can give no more, the end of what it gave.
+    qint64 endMs() const
+    {
+        if (!output.source || !output.source->atEnd())
+            return lengthMs();
+        return std::min(lengthMs(), decodedEndMs());
     }
 };
 
@@ -47,12 +75,17 @@ MediaPlayer::MediaPlayer(QObject *parent)
 {
     d->endTimer.setSingleShot(true);
     connect(&d->endTimer, &QTimer::timeout, this, &MediaPlayer::checkForEnd);
+    d->silentReadTimer.setInterval(silentReadIntervalMs);
+    connect(&d->silentReadTimer, &QTimer::timeout, this, &MediaPlayer::readSilently);
 }
 
 MediaPlayer::~MediaPlayer()
 {
     ++d->openGeneration;
-    releaseOutput();
+    // Events run by the teardown below find nothing open, so they start nothing.
+    d->decoder.reset();
+    d->state = Status::NotReady;
+    const Output old = takeOutput();
 }
 
 bool MediaPlayer::open(const QString &path)
@@ -93,7 +126,7 @@ bool MediaPlayer::close()
     ++d->openGeneration;
     if (!d->decoder)
         return false;
-    releaseOutput();
+    const Output old = takeOutput();
     d->decoder.reset();
     setState(Status::NotReady);
     return true;
@@ -120,7 +153,7 @@ int MediaPlayer::position() const
     case Status::Paused:
         break;
     }
-    return int(std::min(d->seekBaseMs + d->heardSinceStartMs(), d->lengthMs()));
+    return int(std::min(d->seekBaseMs + d->heardSinceStartMs(), d->endMs()));
 }
 
 int MediaPlayer::lengthSeconds() const
@@ -142,8 +175,9 @@ bool MediaPlayer::play(int fromMs)
     case Status::Paused:
         return resumeOutput();
     case Status::Stopped:
-        // Played to the end, playing on means playing again from the beginning.
-        return startAt(d->stoppedAtMs >= d->lengthMs() ? 0 : d->stoppedAtMs);
+        // Stopped means at the beginning, or at the end after playing to it: either way playing on
+        // starts from the beginning.
+        return startAt(0);
     case Status::NotReady:
         break;
     }
@@ -159,10 +193,16 @@ bool MediaPlayer::togglePause()
     if (d->state != Status::Playing)
         return false;
     d->endTimer.stop();
-    if (d->sink)
-        d->sink->suspend();
-    else
+    d->silentReadTimer.stop();
+    // A suspended sink answers with the value of its last query, which may be a second old: what was
+    // heard is read at the moment of the pause and kept for the whole of it.
+    if (d->output.sink) {
+        d->heardAtPauseMs = d->output.sink->processedUSecs() / 1000;
+        d->output.sink->suspend();
+    } else {
         d->silentClock.pause();
+        d->heardAtPauseMs = d->silentClock.elapsedMs();
+    }
     setState(Status::Paused);
     return true;
 }
@@ -171,7 +211,7 @@ bool MediaPlayer::stop()
 {
     if (!d->decoder)
         return false;
-    releaseOutput();
+    const Output old = takeOutput();
     d->stoppedAtMs = 0;
     setState(Status::Stopped);
     return true;
@@ -198,14 +238,40 @@ void MediaPlayer::setState(Status state)
     emit statusChanged(state);
 }
 
+// Tearing a sink down runs pending events (its destructor processes them), so a press can be handled
+// in the middle of a stop, a seek, a close or an end. Every such path therefore takes the output out
+// of the player first, then sets the state it leads to, and lets the old output die last, when its
+// own scope ends. A press handled then comes after that action and wins: it finds no trace of the
+// old output, and nothing afterwards touches the state or the output it leaves.
+MediaPlayer::Output MediaPlayer::takeOutput()
+{
+    d->endTimer.stop();
+    d->silentReadTimer.stop();
+    Output old = std::exchange(d->output, {});
+    if (old.sink) {
+        old.sink->disconnect(this);
+        old.sink->stop();
+    }
+    return old;
+}
+
 bool MediaPlayer::startAt(qint64 positionMs)
 {
-    releaseOutput();
-    Mp3Decoder &decoder = *d->decoder;
-    if (!decoder.seekToSample(positionMs * decoder.sampleRate() / 1000))
+    const Output old = takeOutput();
+    // A sink that could not start is torn down with the old output, after the new state is set.
+    std::unique_ptr<QAudioSink> unusableSink;
+    Output &output = d->output;
+    output.decoder = d->decoder;
+    Mp3Decoder &decoder = *output.decoder;
+    if (!decoder.seekToSample(positionMs * decoder.sampleRate() / 1000)) {
+        // The file can no longer be read there: playback ends as at the end of the file.
+        output = {};
+        d->stoppedAtMs = positionMs;
+        setState(Status::Stopped);
         return false;
+    }
     d->seekBaseMs = positionMs;
-    d->source = std::make_unique<DecoderDevice>(decoder);
+    output.source = std::make_unique<DecoderDevice>(decoder);
 
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     QAudioFormat format;
@@ -213,84 +279,111 @@ bool MediaPlayer::startAt(qint64 positionMs)
     format.setChannelCount(decoder.channels());
     format.setSampleFormat(QAudioFormat::Int16);
     if (!device.isNull() && device.isFormatSupported(format)) {
-        d->sink = std::make_unique<QAudioSink>(device, format);
-        connect(d->sink.get(), &QAudioSink::stateChanged, this, &MediaPlayer::onSinkStateChanged);
-        d->sink->start(d->source.get());
-        if (d->sink->error() != QAudio::NoError || d->sink->state() == QAudio::StoppedState)
-            d->sink.reset();
+        auto sink = std::make_unique<QAudioSink>(device, format);
+        sink->start(output.source.get());
+        if (sink->error() == QAudio::NoError && sink->state() != QAudio::StoppedState) {
+            connect(sink.get(), &QAudioSink::stateChanged, this, &MediaPlayer::onSinkStateChanged);
+            output.sink = std::move(sink);
+        } else {
+            unusableSink = std::move(sink);
+        }
     }
-    if (!d->sink)
+    if (!output.sink) {
         d->silentClock.start();
+        d->silentReadTimer.start();
+    }
     setState(Status::Playing);
     scheduleEndCheck();
     return true;
 }
 
+// A sink's count never falls below its last answer, the one read at the pause, and stands still while
+// suspended, so the position goes on from the one frozen at the pause.
 bool MediaPlayer::resumeOutput()
 {
-    if (d->sink)
-        d->sink->resume();
-    else
+    if (d->output.sink) {
+        d->output.sink->resume();
+    } else {
         d->silentClock.resume();
+        d->silentReadTimer.start();
+    }
     setState(Status::Playing);
     scheduleEndCheck();
     return true;
-}
-
-void MediaPlayer::releaseOutput()
-{
-    d->endTimer.stop();
-    if (d->sink) {
-        d->sink->disconnect(this);
-        d->sink->stop();
-        d->sink.reset();
-    }
-    d->source.reset();
 }
 
 void MediaPlayer::scheduleEndCheck()
 {
-    const qint64 remainingMs = d->lengthMs() - position();
+    const qint64 remainingMs = d->endMs() - position();
     d->endTimer.start(int(std::max<qint64>(0, remainingMs)));
 }
 
-// The end is reached when what was heard reaches the length. A sink may report a little less than it
-// played once it has drained, so an idle sink whose source is exhausted also counts as the end.
+// The end is reached when what was heard reaches the end of the audio. A sink may report a little less
+// than it played once it has drained, so an idle sink whose source is exhausted also counts as the end.
 void MediaPlayer::checkForEnd()
 {
     if (d->state != Status::Playing)
         return;
-    const bool drained = d->sink && d->sink->state() == QAudio::IdleState && d->source && d->source->atEnd();
-    if (position() < d->lengthMs() && !drained) {
+    const Output &output = d->output;
+    const bool drained = output.sink && output.sink->state() == QAudio::IdleState && output.source
+                         && output.source->atEnd();
+    const qint64 endMs = d->endMs();
+    if (position() < endMs && !drained) {
         scheduleEndCheck();
         return;
     }
-    releaseOutput();
-    d->stoppedAtMs = d->lengthMs();
+    // Audio that runs out well before the length could decode no further (the file was cut short or
+    // changed on disk): playback ends as at the end of the file, but where the audio ended, which is
+    // what was heard. One that ends within a few frames of the length has simply reached it.
+    const qint64 stoppedAtMs = endMs + shortEndToleranceMs >= d->lengthMs() ? d->lengthMs() : endMs;
+    const Output old = takeOutput();
+    d->stoppedAtMs = stoppedAtMs;
     setState(Status::Stopped);
+}
+
+// With no sink the silent clock stands in for one: the source is read at the pace of the clock, a
+// little ahead as a sink's buffer would be, so a file that can decode no further ends here too.
+void MediaPlayer::readSilently()
+{
+    DecoderDevice *source = d->output.source.get();
+    if (d->state != Status::Playing || d->output.sink || !source)
+        return;
+    QByteArray discarded(64 * 1024, Qt::Uninitialized);
+    const qint64 wantedEndMs = d->seekBaseMs + d->heardSinceStartMs() + silentReadAheadMs;
+    while (!source->atEnd() && d->decodedEndMs() < wantedEndMs) {
+        if (source->read(discarded.data(), discarded.size()) <= 0)
+            break;
+    }
+    if (source->atEnd()) {
+        d->silentReadTimer.stop();
+        scheduleEndCheck();
+    }
 }
 
 void MediaPlayer::onSinkStateChanged(QAudio::State state)
 {
     if (d->state != Status::Playing && d->state != Status::Paused)
         return;
-    if (state == QAudio::IdleState && d->source && d->source->atEnd()) {
+    Output &output = d->output;
+    if (state == QAudio::IdleState && output.source && output.source->atEnd()) {
         // The last data is written; give the sink the time it needs to be heard, then finish.
-        d->endTimer.start(int(std::max<qint64>(0, d->lengthMs() - position())) + drainMarginMs);
+        d->endTimer.start(int(std::max<qint64>(0, d->endMs() - position())) + drainMarginMs);
         return;
     }
-    if (state == QAudio::StoppedState && d->sink && d->sink->error() != QAudio::NoError) {
-        // The output went away: carry on from what was heard on the silent clock.
-        const qint64 heardMs = position();
-        const bool paused = d->state == Status::Paused;
-        // This runs inside the sink's own signal, so it is deleted once that has returned.
-        d->sink->disconnect(this);
-        d->sink.release()->deleteLater();
-        d->seekBaseMs = heardMs;
-        d->silentClock.start();
-        if (paused)
+    if (state == QAudio::StoppedState && output.sink && output.sink->error() != QAudio::NoError) {
+        // The output went away: carry on from what was heard on the silent clock, which reads on
+        // from where the sink stopped reading.
+        const qint64 heardMs = d->heardSinceStartMs();
+        // This runs inside the sink's own signal, so it is deleted once that has returned; stopped by
+        // its failure, it reads the source no more.
+        output.sink->disconnect(this);
+        output.sink.release()->deleteLater();
+        d->silentClock.start(heardMs);
+        if (d->state == Status::Paused) {
             d->silentClock.pause();
-        else
+        } else {
+            d->silentReadTimer.start();
             scheduleEndCheck();
+        }
     }
 }

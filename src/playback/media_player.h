@@ -34,10 +34,12 @@ public:
 
     Status status() const;
     int length() const;        // exact decoded duration in ms; 0 with nothing open
-    int position() const;      // ms actually heard; −1 with nothing open
+    // ms actually heard, frozen at the moment of a pause; −1 with nothing open. Playback that can
+    // decode no further (a file cut short on disk) ends where its audio ended.
+    int position() const;
     int lengthSeconds() const; // length() / 1000, truncated
 
-    // −1 plays on from where playback stands (resumes a pause; from the start after open or stop).
+    // −1 plays on from where playback stands (resumes a pause; from the start after open, stop or end).
     bool play(int fromMs);
     bool togglePause();
     bool stop();
@@ -52,16 +54,21 @@ signals:
     void statusChanged(MediaPlayer::Status status);
 
 private:
+    struct Output;
+
     void setState(Status state);
+    Output takeOutput();
     bool startAt(qint64 positionMs);
     bool resumeOutput();
-    void releaseOutput();
     void scheduleEndCheck();
     void checkForEnd();
+    void readSilently();
     void onSinkStateChanged(QAudio::State state);
 
     // How long past the expected end an idle sink may still be playing out its last buffer.
     static constexpr int drainMarginMs = 250;
+    // A damaged stream may decode a few frames fewer than its scan counted and still be at its end.
+    static constexpr qint64 shortEndToleranceMs = 100;
 
     struct Private;
     std::unique_ptr<Private> d;

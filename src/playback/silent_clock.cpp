@@ -1,8 +1,8 @@
 #include "playback/silent_clock.h"
 
-void SilentClock::start()
+void SilentClock::start(qint64 fromMs)
 {
-    m_beforePauseMs = 0;
+    m_beforePauseMs = fromMs;
     m_paused = false;
     m_runningFor.start();
 }

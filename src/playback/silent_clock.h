@@ -7,7 +7,8 @@
 class SilentClock
 {
 public:
-    void start();
+    // Starts counting from `fromMs`, for a playback that carries on from what a sink had played.
+    void start(qint64 fromMs = 0);
     void pause();
     void resume();
     qint64 elapsedMs() const;

@@ -3,15 +3,26 @@
 #include "support/fixture_manifest.h"
 #include "support/wait_for.h"
 
+#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QMediaDevices>
+#include <QMetaEnum>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
+
+void PrintTo(MediaPlayer::Status status, std::ostream *out)
+{
+    *out << QMetaEnum::fromType<MediaPlayer::Status>().valueToKey(int(status));
+}
 
 // These run against a real sound server when there is one and on the player's silent clock when
 // there is not; either way the position must follow what would be heard.
@@ -279,4 +290,197 @@ TEST(MediaPlayer, DeletedDuringOpen)
     QTimer::singleShot(0, [&] { delete player; player = nullptr; });
     EXPECT_FALSE(player->open(fixturePath(QStringLiteral("staircase.mp3"))));
     EXPECT_EQ(player, nullptr);
+}
+
+// A pause keeps what was heard at the moment of the pause, not what the sink last reported.
+TEST(MediaPlayer, PauseFreezesThePositionHeardAtThatMoment)
+{
+    MediaPlayer player;
+    ASSERT_TRUE(player.open(fixturePath(QStringLiteral("staircase.mp3"))));
+    ASSERT_TRUE(player.play(0));
+    // Past the start, where a sink's position may stand still while its latency settles.
+    ASSERT_TRUE(waitFor([&] { return player.position() >= 2000; }));
+    const int anchorMs = player.position();
+    QElapsedTimer sinceAnchor;
+    sinceAnchor.start();
+    // Nothing asks for the position meanwhile, so a sink has nothing fresher than the anchor.
+    keepRunningFor(1500);
+    ASSERT_TRUE(player.togglePause());
+    const qint64 playedMs = sinceAnchor.elapsed();
+    const int pausedAtMs = player.position();
+    // A sink's count drifts from the wall clock by up to a couple of hundred ms on a loaded machine;
+    // a stale answer would be short by the whole wait.
+    EXPECT_NEAR(pausedAtMs, anchorMs + playedMs, 300);
+    keepRunningFor(300);
+    EXPECT_EQ(player.position(), pausedAtMs);
+
+    // Resuming goes on from the frozen position, without a jump.
+    ASSERT_TRUE(player.togglePause());
+    EXPECT_GE(player.position(), pausedAtMs);
+    EXPECT_LE(player.position(), pausedAtMs + 250);
+    EXPECT_TRUE(waitFor([&] { return player.position() >= pausedAtMs + 300; }));
+    EXPECT_LT(player.position(), pausedAtMs + 3000);
+}
+
+namespace {
+
+struct CutShort
+{
+    const char *name;
+    qint64 keptBytes;     // what is left of the file
+    int playFromMs;
+    int cutAfterPlayedMs; // −1 cuts it before playing
+};
+
+void PrintTo(const CutShort &cut, std::ostream *out)
+{
+    *out << cut.name;
+}
+
+class FileCutShortAfterOpen : public ::testing::TestWithParam<CutShort>
+{
+};
+
+} // namespace
+
+// The file shrinks on disk after it was scanned: playback ends where its audio now ends, as it
+// would at the end of the file, instead of playing silence to the old length.
+TEST_P(FileCutShortAfterOpen, EndsWhereTheAudioEnds)
+{
+    const CutShort cut = GetParam();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("song.mp3"));
+    ASSERT_TRUE(QFile::copy(fixturePath(QStringLiteral("staircase.mp3")), path));
+    // 128 kbps: 16 bytes a millisecond.
+    const qint64 keptMs = cut.keptBytes / 16;
+
+    MediaPlayer player;
+    ASSERT_TRUE(player.open(path));
+    ASSERT_GT(player.length(), keptMs + 20000);
+    if (cut.cutAfterPlayedMs < 0) {
+        ASSERT_TRUE(QFile::resize(path, cut.keptBytes));
+    }
+    player.play(cut.playFromMs);
+    if (cut.cutAfterPlayedMs >= 0) {
+        ASSERT_TRUE(waitFor([&] { return player.position() >= cut.cutAfterPlayedMs; }));
+        ASSERT_TRUE(QFile::resize(path, cut.keptBytes));
+    }
+
+    ASSERT_TRUE(waitFor([&] { return player.status() == MediaPlayer::Status::Stopped; }, 15000))
+        << "still " << int(player.status()) << " at " << player.position() << " ms";
+    // It ends where the audio runs out, or where it was asked to start when that lies past the cut.
+    EXPECT_LE(player.position(), std::max<qint64>(keptMs, cut.playFromMs) + 1000);
+    EXPECT_GE(player.position(), std::max(cut.playFromMs, cut.cutAfterPlayedMs));
+    const int endedAtMs = player.position();
+    keepRunningFor(300);
+    EXPECT_EQ(player.status(), MediaPlayer::Status::Stopped);
+    EXPECT_EQ(player.position(), endedAtMs);
+
+    // Playing on starts again from the beginning, as after the end of the file.
+    ASSERT_TRUE(player.play(-1));
+    EXPECT_EQ(player.status(), MediaPlayer::Status::Playing);
+    EXPECT_LT(player.position(), 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, FileCutShortAfterOpen,
+                         ::testing::Values(CutShort{"BeforePlaying", 48000, 0, -1},
+                                           CutShort{"WhilePlaying", 64000, 0, 500},
+                                           CutShort{"ToNothing", 0, 0, -1},
+                                           CutShort{"BeforePlayingPastTheCut", 48000, 20000, -1}),
+                         [](const ::testing::TestParamInfo<CutShort> &cut) { return std::string(cut.param.name); });
+
+namespace {
+
+struct Reentry
+{
+    const char *name;
+    std::function<bool(MediaPlayer &)> outer;  // tears the sink down
+    std::function<bool(MediaPlayer &)> nested; // a press handled during that teardown
+    MediaPlayer::Status status;
+    int positionMs; // where the player then stands, or starts playing from
+};
+
+void PrintTo(const Reentry &reentry, std::ostream *out)
+{
+    *out << reentry.name;
+}
+
+class TeardownReentry : public ::testing::TestWithParam<Reentry>
+{
+};
+
+bool stopPlayer(MediaPlayer &player) { return player.stop(); }
+bool closePlayer(MediaPlayer &player) { return player.close(); }
+bool togglePause(MediaPlayer &player) { return player.togglePause(); }
+bool playFrom1000(MediaPlayer &player) { return player.play(1000); }
+bool playFrom20000(MediaPlayer &player) { return player.play(20000); }
+
+} // namespace
+
+// A sink's destructor runs pending events, so a press queued just before a stop, a seek or a close
+// is handled in the middle of its teardown. Whatever it does, the sink it starts keeps its source,
+// and the player ends as the later action leaves it.
+TEST_P(TeardownReentry, TheLaterActionWinsAndNothingIsFreedUnderASink)
+{
+    if (QMediaDevices::defaultAudioOutput().isNull())
+        GTEST_SKIP() << "only a sound device's sink runs events while it is torn down";
+    const Reentry reentry = GetParam();
+    MediaPlayer player;
+    ASSERT_TRUE(player.open(fixturePath(QStringLiteral("staircase.mp3"))));
+    ASSERT_TRUE(player.play(5000));
+    ASSERT_TRUE(waitFor([&] { return player.position() >= 5100; }));
+
+    bool nestedRan = false;
+    QTimer::singleShot(0, &player, [&] {
+        reentry.nested(player);
+        nestedRan = true;
+    });
+    reentry.outer(player);
+    ASSERT_TRUE(nestedRan) << "the press was not handled during the teardown";
+
+    EXPECT_EQ(player.status(), reentry.status);
+    if (reentry.status == MediaPlayer::Status::Playing) {
+        EXPECT_GE(player.position(), reentry.positionMs);
+        EXPECT_TRUE(waitFor([&] { return player.position() >= reentry.positionMs + 500; }));
+        EXPECT_LT(player.position(), reentry.positionMs + 4000);
+        EXPECT_EQ(player.status(), MediaPlayer::Status::Playing);
+    } else {
+        keepRunningFor(500);
+        EXPECT_EQ(player.status(), reentry.status);
+        EXPECT_EQ(player.position(), reentry.positionMs);
+    }
+    // The player goes on working afterwards.
+    ASSERT_EQ(player.play(3000), reentry.status != MediaPlayer::Status::NotReady);
+    ASSERT_EQ(player.stop(), reentry.status != MediaPlayer::Status::NotReady);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, TeardownReentry,
+    ::testing::Values(Reentry{"PlayDuringStop", stopPlayer, playFrom1000, MediaPlayer::Status::Playing, 1000},
+                      Reentry{"PauseDuringStop", stopPlayer, togglePause, MediaPlayer::Status::Stopped, 0},
+                      Reentry{"PlayDuringSeek", playFrom20000, playFrom1000, MediaPlayer::Status::Playing, 1000},
+                      Reentry{"StopDuringSeek", playFrom20000, stopPlayer, MediaPlayer::Status::Stopped, 0},
+                      Reentry{"CloseDuringSeek", playFrom20000, closePlayer, MediaPlayer::Status::NotReady, -1},
+                      Reentry{"PlayDuringClose", closePlayer, playFrom1000, MediaPlayer::Status::NotReady, -1}),
+    [](const ::testing::TestParamInfo<Reentry> &reentry) { return std::string(reentry.param.name); });
+
+// The same while the player itself is deleted: the press finds nothing open and starts nothing.
+TEST(MediaPlayer, APressDuringItsDeletionStartsNothing)
+{
+    if (QMediaDevices::defaultAudioOutput().isNull())
+        GTEST_SKIP() << "only a sound device's sink runs events while it is torn down";
+    auto *player = new MediaPlayer;
+    ASSERT_TRUE(player->open(fixturePath(QStringLiteral("staircase.mp3"))));
+    ASSERT_TRUE(player->play(5000));
+    ASSERT_TRUE(waitFor([&] { return player->position() >= 5100; }));
+    bool nestedRan = false;
+    bool nestedPlayed = true;
+    QTimer::singleShot(0, player, [&] {
+        nestedPlayed = player->play(1000);
+        nestedRan = true;
+    });
+    delete player;
+    EXPECT_TRUE(nestedRan);
+    EXPECT_FALSE(nestedPlayed);
+    keepRunningFor(300);
 }

@@ -10,6 +10,7 @@ packages=(
   libmpg123-dev mpg123 lame sox
   pulseaudio pulseaudio-utils
   xvfb xauth xdotool
+  x11-apps
   fonts-wqy-microhei
 )
 

@@ -52,7 +52,12 @@ void PointerRouter::pointerMoved(int x, int y)
 
 void PointerRouter::leftPressed(int x, int y)
 {
+    const quint64 releasesBefore = m_releaseCount;
     m_parts.playback.seekStep(x, y);
+    // A seek tears the sound output down, which lets pending events run: when this press's own
+    // release was handled meanwhile, the press is over and must not leave a drag behind it.
+    if (m_releaseCount != releasesBefore)
+        return;
     m_dragOrigin = QPoint(x, y);
     m_isDragging = true;
     // The window system takes the pointer for the whole drag and keeps the release, so a press
@@ -67,6 +72,7 @@ void PointerRouter::leftPressed(int x, int y)
 
 void PointerRouter::leftReleased(int x, int y)
 {
+    ++m_releaseCount;
     m_isDragging = false;
     const TransportButton button = m_parts.buttons.releaseStep(x, y);
     if (button != TransportButton::None && !m_parts.playback.runButtonAction(button))

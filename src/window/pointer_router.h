@@ -59,5 +59,6 @@ private:
     SystemMove m_systemMove;
     QPoint m_dragOrigin;
     bool m_isDragging = false;
+    quint64 m_releaseCount = 0;
     bool m_isOverClose = false;
 };

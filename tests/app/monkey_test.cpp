@@ -450,6 +450,7 @@ TEST(Monkey, TenThousandRandomPointerEventsNeitherCrashNorFreezeTheProgram)
     }
 
     // The close box still ends the program, cleanly: no leak or error is reported on the way out.
+    ASSERT_TRUE(run.dismissDialogs()) << "a dialog of the program stays open";
     run.click(layout::closeImage.center());
     ASSERT_TRUE(program.process().waitForFinished(60000)) << "the close box did not end the program";
     EXPECT_TRUE(program.sanitizerReport().isEmpty()) << program.sanitizerReport().toStdString();

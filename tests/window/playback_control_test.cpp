@@ -11,6 +11,8 @@
 
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -179,6 +181,31 @@ TEST_F(PlaybackControlTest, PressOnTheStripSeeksByWholeSeconds)
         pressOnStrip(at.x(), at.y());
         EXPECT_EQ(player().status(), MediaPlayer::Status::Stopped) << at.x() << "," << at.y();
     }
+}
+
+// A seek while playing tears the sink down, which runs pending events: a release queued behind
+// the press is handled inside it. The press must not set a drag after its own release, or the
+// window would follow the pointer with no button held.
+TEST_F(PlaybackControlTest, AReleaseHandledDuringTheSeekLeavesNoDrag)
+{
+    if (QMediaDevices::defaultAudioOutput().isNull())
+        GTEST_SKIP() << "only a sound device's sink runs events while it is torn down";
+    load(QStringLiteral("long205.mp3"));
+    pressPlayLoad();
+    ASSERT_EQ(player().status(), MediaPlayer::Status::Playing);
+
+    const QPointF at(155, 177);
+    QCoreApplication::postEvent(&window.canvasWidget(),
+                                new QMouseEvent(QEvent::MouseButtonRelease, at, window.canvasWidget().mapToGlobal(at),
+                                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    send(QEvent::MouseButtonPress, 155, 177);
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(window.pointerRouter().isDragging());
+    const QPoint before = window.pos();
+    send(QEvent::MouseMove, 180, 190);
+    EXPECT_EQ(window.pos(), before);
+    EXPECT_EQ(player().status(), MediaPlayer::Status::Playing);
 }
 
 TEST_F(PlaybackControlTest, SeekWhilePausedPlaysButLeavesClockAndCursorStill)

@@ -7,16 +7,13 @@
 #include "window/file_dialog_control.h"
 
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 
 CutSaving::CutSaving(const CutState &state, QLineEdit *pathBox, QPushButton *saveButton,
                      FileDialogControl &dialog, QWidget *window, QObject *parent)
     : QObject(parent), m_state(state), m_pathBox(pathBox), m_dialog(dialog),
       m_desktopLocation(standardDesktopLocation),
-      m_warn([window](const QString &text) {
-          QMessageBox::warning(window, QStringLiteral("保存"), text);
-      })
+      m_warn(warningBoxOver(window, QStringLiteral("保存")))
 {
     connect(saveButton, &QPushButton::clicked, this, &CutSaving::saveCut);
 }

@@ -2,11 +2,10 @@
 
 #include "cutting/cut_state.h"
 #include "cutting/desktop_folder.h"
+#include "window/user_warning.h"
 
 #include <QObject>
 #include <QString>
-
-#include <functional>
 
 class FileDialogControl;
 class QLineEdit;
@@ -22,8 +21,6 @@ class CutSaving : public QObject
     Q_OBJECT
 
 public:
-    using WarningSink = std::function<void(const QString &text)>;
-
     // Warnings go to a message box parented to `window`; the desktop folder is the user's.
     CutSaving(const CutState &state, QLineEdit *pathBox, QPushButton *saveButton,
               FileDialogControl &dialog, QWidget *window, QObject *parent = nullptr);

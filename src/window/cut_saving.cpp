@@ -16,6 +16,13 @@ CutSaving::CutSaving(const CutState &state, QLineEdit *pathBox, QPushButton *sav
       m_warn(warningBoxOver(window, QStringLiteral("保存")))
 {
     connect(saveButton, &QPushButton::clicked, this, &CutSaving::saveCut);
+    connect(pathBox, &QLineEdit::textChanged, this, &CutSaving::recordLoadedSource);
+    recordLoadedSource(pathBox->text());
+}
+
+void CutSaving::recordLoadedSource(const QString &path)
+{
+    m_loadedSource = sourceIdentityOf(path);
 }
 
 void CutSaving::saveCut()
@@ -34,6 +41,11 @@ void CutSaving::saveCut()
         readFileRange(sourcePath, requestedRange(m_state.cutStartOffset, count));
     if (!cut) {
         m_warn(QStringLiteral("未保存：无法读取源文件中标记的片段。"));
+        return;
+    }
+    // Looked at after the read, so that a file put in place before or during it is caught.
+    if (!m_loadedSource || sourceIdentityOf(sourcePath) != m_loadedSource) {
+        m_warn(QStringLiteral("未保存：源文件在载入后已被修改或替换。"));
         return;
     }
 

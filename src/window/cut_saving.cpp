@@ -2,6 +2,7 @@
 
 #include "cutting/base_name.h"
 #include "cutting/byte_range.h"
+#include "cutting/cut_offsets.h"
 #include "cutting/desktop_folder.h"
 #include "cutting/file_bytes.h"
 #include "window/file_dialog_control.h"
@@ -33,6 +34,10 @@ void CutSaving::saveCut()
     const qint64 count = m_state.cutEndOffset - m_state.cutStartOffset;
     if (count <= 0) {
         m_warn(QStringLiteral("未保存：结束位置不在起始位置之后。"));
+        return;
+    }
+    if (m_state.framesMarked && *m_state.framesMarked < fewestAudibleFrames) {
+        m_warn(QStringLiteral("未保存：标记的片段太短，解码后没有声音。"));
         return;
     }
     // Only the marked range is read, and before the dialog, so the source itself can be chosen

@@ -30,6 +30,7 @@ const QString emptyRangeMessage = QStringLiteral("未保存：结束位置不在
 const QString unreadableSourceMessage = QStringLiteral("未保存：无法读取源文件中标记的片段。");
 const QString unwritableTargetMessage = QStringLiteral("未保存：无法写入目标文件。");
 const QString changedSourceMessage = QStringLiteral("未保存：源文件在载入后已被修改或替换。");
+const QString silentRangeMessage = QStringLiteral("未保存：标记的片段太短，解码后没有声音。");
 
 void writeAll(const QString &path, const QByteArray &bytes)
 {
@@ -403,6 +404,28 @@ TEST_F(SavingTheCut, TheSourceReplacedByItsOwnCutIsNoLongerTheLoadedFile)
     m_saving->saveCut();
     EXPECT_EQ(m_warnings, QStringList{changedSourceMessage});
     EXPECT_EQ(fileContents(sourcePath()), firstCut);
+}
+
+// A lone MP3 frame decodes to no sound, so a range of fewer than two frames is told like an empty
+// range. Marks set by hand without a frame count (as above) are cut as bytes.
+TEST_F(SavingTheCut, FewerThanTwoMarkedFramesAreToldAndNothingIsWritten)
+{
+    answerWith(deskPath("cut.mp3"));
+    for (const qint64 frames : {0, 1}) {
+        m_warnings.clear();
+        mark(250, 500);
+        m_state.framesMarked = frames;
+        m_saving->saveCut();
+        EXPECT_EQ(m_warnings, QStringList{silentRangeMessage}) << frames;
+    }
+    EXPECT_TRUE(m_requests.empty());
+    EXPECT_TRUE(deskFiles().isEmpty());
+
+    m_warnings.clear();
+    m_state.framesMarked = 2;
+    m_saving->saveCut();
+    EXPECT_TRUE(m_warnings.isEmpty());
+    EXPECT_EQ(fileContents(deskPath("cut.mp3")), m_source.mid(249, 250));
 }
 
 } // namespace

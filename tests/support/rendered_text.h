@@ -10,8 +10,8 @@
 #include <initializer_list>
 #include <utility>
 
-// What a canvas showing `background` shows after writing each text at its place in `font`,
-// rendered by a fresh DrawingSurface. Comparing a canvas against it checks the words and their
+// What a canvas showing `background` shows after writing each text at its place in `font` (a
+// canvas font, which DrawingSurface::setFont gives a pixel size), rendered by a fresh DrawingSurface. Comparing a canvas against it checks the words and their
 // places whatever fonts the machine has, since both sides draw with the same font.
 inline QImage withTextsWritten(const QImage &background, const QFont &font,
                                std::initializer_list<std::pair<QPoint, QString>> texts)

@@ -3,6 +3,7 @@
 #include "mpeg/frame_map.h"
 #include "support/file_contents.h"
 #include "support/fixtures.h"
+#include "support/rendered_text.h"
 #include "surface/colour.h"
 #include "surface/drawing_surface.h"
 #include "timeline/timeline_ruler.h"
@@ -239,6 +240,24 @@ TEST_F(MarkingTheCut, TimeLabelStandsFiftyPixelsRightOfThePressedButton)
         EXPECT_GE(first.y(), c.expected.y());
         EXPECT_LE(first.y(), c.expected.y() + 8);
     }
+}
+
+TEST_F(MarkingTheCut, EachMarkWritesTheMarkedTimeBesideItsButton)
+{
+    ASSERT_TRUE(m_player.open(fixturePath("long205.mp3")));
+    m_canvas.setFont({QStringLiteral("WenQuanYi Micro Hei")}, 10);
+    const QImage before = m_canvas.snapshot();
+    standPausedAt(65500);
+    m_marking->markStart();
+    standPausedAt(125300);
+    m_marking->markEnd();
+
+    const QImage expected = withTextsWritten(before, m_canvas.font(),
+                                             {{{137, 234}, QStringLiteral("01:05")},
+                                              {{137, 282}, QStringLiteral("02:05")}});
+    // Right of the buttons and below the markers.
+    const QRect labels(90, 220, 220, 90);
+    EXPECT_EQ(m_canvas.image().copy(labels), expected.copy(labels));
 }
 
 } // namespace

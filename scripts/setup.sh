@@ -9,7 +9,7 @@ packages=(
   libqt6svg6
   libmpg123-dev mpg123 lame sox
   pulseaudio pulseaudio-utils
-  xvfb xauth xdotool
+  xvfb xauth xdotool x11-apps
   fonts-wqy-microhei
 )
 

@@ -8,11 +8,13 @@
 #include "support/program_under_x.h"
 #include "support/qstring_printer.h"
 
+#include <QClipboard>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMap>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -163,6 +165,24 @@ protected:
     {
         click(playLoadButton);
         ASSERT_TRUE(answerDialog(*m_program, m_mainWindow, path)) << "the open dialog did not take the path";
+    }
+
+    // PlayLoad, then the path pasted into the open dialog. xdotool types a character missing from
+    // the keyboard by remapping a key for it, which races with the program reading the new map;
+    // a paste carries any text, as it does for a user with an input method.
+    void openThroughTheDialogPasting(const QString &path)
+    {
+        click(playLoadButton);
+        const QString dialog = m_program->waitForWindowBesides({m_mainWindow});
+        ASSERT_FALSE(dialog.isEmpty()) << "PlayLoad did not ask for a file";
+        QGuiApplication::clipboard()->setText(path);
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog});
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")});
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        // Events keep turning here, so this process hands the program the pasted text.
+        ASSERT_TRUE(waitFor([&] { return !m_program->windows().contains(dialog); }))
+            << "the open dialog did not take the path";
     }
 
     // The path box shows a path: blue text on its white ground.
@@ -498,7 +518,7 @@ TEST_F(BadInputs, PathWithSpacesAndChinese)
     ASSERT_NO_FATAL_FAILURE(copyFixture(QStringLiteral("staircase.mp3"), source));
     const auto before = filesUnder(watched());
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(openThroughTheDialog(source));
+    ASSERT_NO_FATAL_FAILURE(openThroughTheDialogPasting(source));
     ASSERT_NO_FATAL_FAILURE(expectLoaded(source));
     ASSERT_NO_FATAL_FAILURE(markACut());
     ASSERT_NO_FATAL_FAILURE(saveAs(QString()));

@@ -377,8 +377,9 @@ TEST(LoadFeedback, ALongLoadShowsTheWaitCursorUntilItEnds)
         const qint64 loadMs = sinceLoad.elapsed();
         ASSERT_EQ(window.pathBox().text(), path);
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the cursor is restored when the load ends";
+        // A coarse timer may fire up to 5 % early.
         for (const Sample &sample : samples) {
-            if (sample.atMs < delayMs) {
+            if (sample.atMs < delayMs * 9 / 10) {
                 EXPECT_FALSE(sample.waitCursor) << "wait cursor after only " << sample.atMs << " ms";
             }
         }

@@ -16,10 +16,10 @@ class QPushButton;
 class QWidget;
 
 // Saves the marked byte range of the loaded file, unchanged, under a name chosen in the save
-// dialog (proposed on the desktop as "<base name>_cut.mp3"). A save that cannot produce the marked
-// range, of the file that was loaded, as sound, is told to the user in one message and creates or
-// changes no file. Clicks on the save button are connected here; the button stays enabled so the
-// range can be saved again.
+// dialog (proposed on the desktop as "<base name>_cut.mp3"). A save that cannot give the marked
+// range of the file that was loaded, or whose range would decode to no sound, is told to the user
+// in one message and creates or changes no file. Clicks on the save button are connected here; the
+// button stays enabled so the range can be saved again.
 class CutSaving : public QObject
 {
     Q_OBJECT

@@ -94,6 +94,13 @@ sox -n -r "$rate" -c 1 -b 16 "$work/long205.wav" synth 205.5 sine 500 gain -6
 lame "${lame_quiet[@]}" -b 64 --cbr -m m --resample 44.1 "$work/long205.wav" "$out/long205.mp3"
 record long205.mp3 "$work/long205.wav"
 
+# Many frames per megabyte, for loads long enough to see: at 8 kbps and 24 kHz a frame is 24 bytes.
+sox -n -r 24000 -c 1 -b 16 "$work/tiny_frames.wav" synth 60 sine 500 gain -6
+lame "${lame_quiet[@]}" -b 8 --cbr -m m --resample 24 "$work/tiny_frames.wav" "$out/tiny_frames.mp3"
+
+# VBR without the Xing header that would tell its length and frame count up front.
+lame "${lame_quiet[@]}" -V 4 -t "$work/vbr.wav" "$out/vbr_no_xing.mp3"
+
 {
   printf '%s\n' "${entries[@]}"
   echo "staircase_step_ms $(( step_seconds * 1000 ))"

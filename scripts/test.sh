@@ -37,7 +37,9 @@ export PULSE_COOKIE="$scratch/cookie"
 export HOME="$scratch/home"
 export XDG_RUNTIME_DIR="$scratch/run"
 unset XDG_CURRENT_DESKTOP QT_QPA_PLATFORMTHEME WAYLAND_DISPLAY
-# Read only by a sanitizer build: report every error, and no leaks inside system libraries.
+# Read only by a sanitizer build: report every error, and no leaks inside system libraries. No
+# strict_string_checks: libxkbcommon-x11 strndup()s unterminated names, which that check reports,
+# so every program on the X server would die at start-up.
 export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0"

@@ -4,7 +4,8 @@ namespace {
 
 QString clockText(int minutes, int seconds)
 {
-    return twoDigitField(QString::number(minutes)) + QLatin1Char(':')
+    // Two digits at least: the same as twoDigitField below 100, the whole count from there on.
+    return QString::number(minutes).rightJustified(2, QLatin1Char('0')) + QLatin1Char(':')
         + twoDigitField(QString::number(seconds));
 }
 

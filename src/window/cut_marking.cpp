@@ -30,6 +30,7 @@ void CutMarking::markStart()
 void CutMarking::markEnd()
 {
     m_state.cutEndOffset = markWith(m_buttons.end);
+    m_state.framesMarked = framesBetween(m_player.frameMap(), m_state.cutStartOffset, m_state.cutEndOffset);
     m_buttons.end->setEnabled(false);
     m_buttons.save->setEnabled(true);
 }

@@ -2,23 +2,28 @@
 
 #include "cutting/base_name.h"
 #include "cutting/byte_range.h"
+#include "cutting/cut_offsets.h"
 #include "cutting/desktop_folder.h"
 #include "cutting/file_bytes.h"
 #include "window/file_dialog_control.h"
 
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 
 CutSaving::CutSaving(const CutState &state, QLineEdit *pathBox, QPushButton *saveButton,
                      FileDialogControl &dialog, QWidget *window, QObject *parent)
     : QObject(parent), m_state(state), m_pathBox(pathBox), m_dialog(dialog),
       m_desktopLocation(standardDesktopLocation),
-      m_warn([window](const QString &text) {
-          QMessageBox::warning(window, QStringLiteral("保存"), text);
-      })
+      m_warn(warningBoxOver(window, QStringLiteral("保存")))
 {
     connect(saveButton, &QPushButton::clicked, this, &CutSaving::saveCut);
+    connect(pathBox, &QLineEdit::textChanged, this, &CutSaving::recordLoadedSource);
+    recordLoadedSource(pathBox->text());
+}
+
+void CutSaving::recordLoadedSource(const QString &path)
+{
+    m_loadedSource = sourceIdentityOf(path);
 }
 
 void CutSaving::saveCut()
@@ -31,12 +36,21 @@ void CutSaving::saveCut()
         m_warn(QStringLiteral("未保存：结束位置不在起始位置之后。"));
         return;
     }
+    if (m_state.framesMarked && *m_state.framesMarked < fewestAudibleFrames) {
+        m_warn(QStringLiteral("未保存：标记的片段太短，解码后没有声音。"));
+        return;
+    }
     // Only the marked range is read, and before the dialog, so the source itself can be chosen
     // as the target. A source that shrank since it was marked cannot give the marked range.
     const std::optional<QByteArray> cut =
         readFileRange(sourcePath, requestedRange(m_state.cutStartOffset, count));
     if (!cut) {
         m_warn(QStringLiteral("未保存：无法读取源文件中标记的片段。"));
+        return;
+    }
+    // Looked at after the read, so that a file put in place before or during it is caught.
+    if (!m_loadedSource || sourceIdentityOf(sourcePath) != m_loadedSource) {
+        m_warn(QStringLiteral("未保存：源文件在载入后已被修改或替换。"));
         return;
     }
 

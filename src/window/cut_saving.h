@@ -2,11 +2,13 @@
 
 #include "cutting/cut_state.h"
 #include "cutting/desktop_folder.h"
+#include "cutting/source_identity.h"
+#include "window/user_warning.h"
 
 #include <QObject>
 #include <QString>
 
-#include <functional>
+#include <optional>
 
 class FileDialogControl;
 class QLineEdit;
@@ -14,16 +16,15 @@ class QPushButton;
 class QWidget;
 
 // Saves the marked byte range of the loaded file, unchanged, under a name chosen in the save
-// dialog (proposed on the desktop as "<base name>_cut.mp3"). A save that cannot produce the marked
-// range is told to the user in one message and creates or changes no file. Clicks on the save
-// button are connected here; the button stays enabled so the range can be saved again.
+// dialog (proposed on the desktop as "<base name>_cut.mp3"). A save that cannot give the marked
+// range of the file that was loaded, or whose range would decode to no sound, is told to the user
+// in one message and creates or changes no file. Clicks on the save button are connected here; the
+// button stays enabled so the range can be saved again.
 class CutSaving : public QObject
 {
     Q_OBJECT
 
 public:
-    using WarningSink = std::function<void(const QString &text)>;
-
     // Warnings go to a message box parented to `window`; the desktop folder is the user's.
     CutSaving(const CutState &state, QLineEdit *pathBox, QPushButton *saveButton,
               FileDialogControl &dialog, QWidget *window, QObject *parent = nullptr);
@@ -38,9 +39,14 @@ public:
     void saveCut();
 
 private:
+    // The path box is written once, by the load of a file that opened: the file found there now
+    // is the one the marks are made on.
+    void recordLoadedSource(const QString &path);
+
     const CutState &m_state;
     QLineEdit *m_pathBox;
     FileDialogControl &m_dialog;
     DesktopLocationLookup m_desktopLocation;
     WarningSink m_warn;
+    std::optional<SourceIdentity> m_loadedSource;
 };

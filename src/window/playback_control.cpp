@@ -9,8 +9,10 @@
 #include "timeline/timeline_ruler.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 void setTimerPeriod(QTimer &timer, int periodMs)
@@ -24,8 +26,55 @@ void setTimerPeriod(QTimer &timer, int periodMs)
     timer.start(periodMs);
 }
 
+namespace {
+
+// Shows the wait cursor from `delayMs` after its making until its end, so that a quick load does
+// not flicker it. Its timer fires in the event loop that the load turns.
+class DelayedWaitCursor
+{
+public:
+    explicit DelayedWaitCursor(int delayMs)
+    {
+        m_delay.setSingleShot(true);
+        QObject::connect(&m_delay, &QTimer::timeout, [this] {
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            m_shown = true;
+        });
+        m_delay.start(delayMs);
+    }
+    ~DelayedWaitCursor()
+    {
+        if (m_shown)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    DelayedWaitCursor(const DelayedWaitCursor &) = delete;
+    DelayedWaitCursor &operator=(const DelayedWaitCursor &) = delete;
+
+private:
+    QTimer m_delay;
+    bool m_shown = false;
+};
+
+} // namespace
+
+QString openFailureText(OpenFailure failure)
+{
+    switch (failure) {
+    case OpenFailure::Unreadable:
+        return QStringLiteral("无法打开：无法读取该文件。");
+    case OpenFailure::Empty:
+        return QStringLiteral("无法打开：文件是空的。");
+    case OpenFailure::NotMp3:
+        return QStringLiteral("无法打开：不是可以播放的 MP3 文件。");
+    case OpenFailure::None:
+        break;
+    }
+    return {};
+}
+
 PlaybackControl::PlaybackControl(const Controls &controls, QObject *parent)
-    : QObject(parent), m_controls(controls)
+    : QObject(parent), m_controls(controls),
+      m_warn(warningBoxOver(&controls.pathBox, QStringLiteral("打开")))
 {
 }
 
@@ -48,11 +97,14 @@ bool PlaybackControl::runButtonAction(TransportButton button)
 
 bool PlaybackControl::hasFile() const
 {
-    return !m_controls.pathBox.text().isEmpty(); // as PlayLoad tells
+    // A load under way counts: a run loads one file, and the box fills only once it has opened.
+    return m_loading || !m_controls.pathBox.text().isEmpty();
 }
 
 bool PlaybackControl::playLoadAction()
 {
+    if (m_loading)
+        return true;
     if (m_controls.pathBox.text().isEmpty())
         return loadFromDialog();
     play();
@@ -70,11 +122,16 @@ bool PlaybackControl::loadFromDialog()
     return true;
 }
 
-void PlaybackControl::loadFile(const QString &chosenPath)
+void PlaybackControl::loadFile(const QString &path)
 {
-    m_controls.pathBox.setText(chosenPath);
-    const QString path = m_controls.pathBox.text();
-    m_controls.player.open(path);
+    if (!openShowingWork(path)) {
+        // Nothing was loaded: the box stays empty, so the next PlayLoad opens the dialog again.
+        // An open overtaken by another or by the player's end has no failure and nothing to tell.
+        if (const QString reason = openFailureText(m_controls.player.lastOpenFailure()); !reason.isEmpty())
+            m_warn(reason);
+        return;
+    }
+    m_controls.pathBox.setText(path);
     m_controls.ruler.moveCursor(m_controls.canvas, 0, colour::blue);
     m_controls.canvas.writeTextAt(layout::totalTimeAt.x(), layout::totalTimeAt.y(),
                                   QStringLiteral("总时间：[%1]")
@@ -82,6 +139,13 @@ void PlaybackControl::loadFile(const QString &chosenPath)
     m_controls.canvas.writeTextAt(layout::positionClock.left(), layout::positionClock.top(), QStringLiteral("00:00"));
     m_controls.startButton.setEnabled(true);
     QCoreApplication::processEvents();
+}
+
+bool PlaybackControl::openShowingWork(const QString &path)
+{
+    const QScopedValueRollback<bool> loading(m_loading, true);
+    const DelayedWaitCursor waitCursor(waitCursorDelayMs);
+    return m_controls.player.open(path);
 }
 
 void PlaybackControl::play()

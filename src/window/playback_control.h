@@ -1,6 +1,8 @@
 #pragma once
 
+#include "playback/mp3_decoder.h"
 #include "window/transport_buttons.h"
+#include "window/user_warning.h"
 
 #include <QObject>
 
@@ -16,8 +18,12 @@ class TimelineRuler;
 // with changes nothing, so a running second is not restarted.
 void setTimerPeriod(QTimer &timer, int periodMs);
 
+// Why a file could not be opened, as the user is told; empty for None (nothing to tell).
+QString openFailureText(OpenFailure failure);
+
 // What the transport buttons, a press on the ruler strip and the clock's ticks do: load one MP3,
-// play, pause, stop and seek it, and keep the cursor and the position clock in step.
+// play, pause, stop and seek it, and keep the cursor and the position clock in step. A file that
+// does not open is told in one warning and leaves everything as it was, so PlayLoad asks again.
 class PlaybackControl : public QObject
 {
     Q_OBJECT
@@ -35,7 +41,14 @@ public:
         QTimer &clock;
     };
 
+    // Warnings go to a message box over the window that holds the path box.
     explicit PlaybackControl(const Controls &controls, QObject *parent = nullptr);
+
+    // Seam for tests: warnings captured instead of shown.
+    void setWarningSink(WarningSink sink) { m_warn = std::move(sink); }
+
+    // A load that has not ended this long after it began shows the wait cursor until it ends.
+    static constexpr int waitCursorDelayMs = 200;
 
     // Runs the action of a released transport button. False only when the open dialog was
     // cancelled: the release then ends without touching the close button.
@@ -58,7 +71,11 @@ signals:
 
 private:
     bool loadFromDialog();
+    bool openShowingWork(const QString &path);
     void play();
 
     Controls m_controls;
+    WarningSink m_warn;
+    // The open turns the event loop while it scans, so PlayLoad can be released again meanwhile.
+    bool m_loading = false;
 };

@@ -3,78 +3,16 @@
 // it plays, stop, and save the cut under the proposed name on the desktop.
 #include "playback/mp3_decoder.h"
 #include "support/fixtures.h"
-#include "support/wait_for.h"
-#include "support/xdotool.h"
 #include "support/file_contents.h"
+#include "support/program_under_x.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
-namespace {
-
-class Program
-{
-public:
-    explicit Program(const QString &home)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home);
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        m_process.setProcessEnvironment(environment);
-        m_process.start(QStringLiteral(QUENVOX_PROGRAM), {});
-    }
-    ~Program()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    QProcess &process() { return m_process; }
-    QStringList windows() const { return visibleWindowsOf(m_process.processId()); }
-
-private:
-    QProcess m_process;
-};
-
-// Lets real time pass while the program plays.
-void listenFor(int ms)
-{
-    QDeadlineTimer deadline(ms);
-    waitFor([&] { return deadline.hasExpired(); }, ms + 1000);
-}
-
-// A dialog of the program's has opened: type into its file-name box, which has the focus.
-bool answerDialog(Program &program, const QString &mainWindow, const QString &typed)
-{
-    QString dialog;
-    const bool opened = waitFor([&] {
-        for (const QString &window : program.windows())
-            if (window != mainWindow)
-                dialog = window;
-        return !dialog.isEmpty();
-    });
-    if (!opened)
-        return false;
-    // Keys go to the focused window, where the dialog's file-name box has Qt's focus.
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog});
-    if (!typed.isEmpty()) {
-        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
-        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), typed});
-    }
-    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    return waitFor([&] { return !program.windows().contains(dialog); });
-}
-
-} // namespace
 
 TEST(RingtoneJourney, MarkWhileListeningAndSaveTheCutOnTheDesktop)
 {

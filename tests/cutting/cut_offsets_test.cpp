@@ -133,4 +133,56 @@ TEST(CutBetweenMarks, CbrWithoutTagsAgreesWithTheProportionalRuleWithinAFrame)
     }
 }
 
+TEST(FramesBetween, CountsTheFrameHeadersInsideTheCut)
+{
+    const FrameMap map({100, 517, 935, 1352}, 1770, 1152, 1105, 44100, 4 * 1152 - 1105 - 300);
+    struct Case { qint64 startOffset, endOffset, frames; };
+    const Case cases[] = {
+        {101, 101, 0},   // both marks in one frame
+        {101, 518, 1},   // adjacent frames
+        {101, 936, 2},   {518, 1771, 3}, {101, 1771, 4},
+        {0, 518, 1},     // a start before the first frame counts from it
+        {936, 518, 0},   // an end before the start holds nothing
+        {102, 936, 1},   // a start past a header leaves that frame out
+        {101, 935, 2},   // a frame cut short counts by its header
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(framesBetween(map, c.startOffset, c.endOffset), c.frames) << c.startOffset << ".." << c.endOffset;
+    EXPECT_EQ(framesBetween(FrameMap(), 0, 0), 0);
+}
+
+// The rule the save keeps, checked against libmpg123 itself: a cut of one frame decodes to nothing,
+// a cut of two frames to sound, wherever in the file the frames lie.
+TEST(FramesBetween, FewerThanTheAudibleFramesDecodeToNothing)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const char *fixture : {"cbr.mp3", "vbr.mp3", "long205.mp3"}) {
+        MediaPlayer player;
+        const QString source = fixturePath(fixture);
+        ASSERT_TRUE(player.open(source));
+        const std::vector<qint64> &offsets = player.frameMap().frameOffsetsBytes();
+        ASSERT_GT(offsets.size(), 40u);
+        for (const size_t first : {size_t(0), size_t(1), offsets.size() / 2, offsets.size() - 3}) {
+            for (const qint64 frames : {fewestAudibleFrames - 1, fewestAudibleFrames}) {
+                const qint64 startOffset = offsets[first] + 1;
+                const qint64 endOffset = offsets[first + size_t(frames)] + 1;
+                ASSERT_EQ(framesBetween(player.frameMap(), startOffset, endOffset), frames);
+                const std::optional<QByteArray> cut =
+                    readFileRange(source, requestedRange(startOffset, endOffset - startOffset));
+                ASSERT_TRUE(cut);
+                const QString cutPath = folder.filePath("cut.mp3");
+                ASSERT_TRUE(writeFileBytes(cutPath, *cut));
+                const qint64 samples = decodedSampleCount(cutPath);
+                if (frames < fewestAudibleFrames)
+                    EXPECT_EQ(samples, 0) << fixture << " frame " << first;
+                else
+                    EXPECT_GT(samples, 0) << fixture << " frames " << first << "+" << frames;
+            }
+        }
+        // And the whole file decodes: the probe does hear what is there.
+        EXPECT_GT(decodedSampleCount(source), 0) << fixture;
+    }
+}
+
 } // namespace

@@ -16,6 +16,42 @@ inline bool startsOnFrameHeader(const QByteArray &bytes)
     return bytes.size() >= 2 && quint8(bytes[0]) == 0xFF && (quint8(bytes[1]) & 0xE0) == 0xE0;
 }
 
+// How many samples per channel libmpg123 decodes from the file when it reads it to the end as a
+// player does; 0 when it finds no audio in it.
+inline qint64 decodedSampleCount(const QString &path)
+{
+    struct Closer
+    {
+        void operator()(mpg123_handle *handle) const
+        {
+            mpg123_close(handle);
+            mpg123_delete(handle);
+        }
+    };
+    std::unique_ptr<mpg123_handle, Closer> handle(mpg123_new(nullptr, nullptr));
+    if (!handle)
+        return 0;
+    mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0.);
+    long rate = 0;
+    int channels = 0;
+    int encoding = 0;
+    if (mpg123_open(handle.get(), path.toLocal8Bit().constData()) != MPG123_OK
+        || mpg123_getformat(handle.get(), &rate, &channels, &encoding) != MPG123_OK || channels <= 0)
+        return 0;
+    mpg123_format_none(handle.get());
+    mpg123_format(handle.get(), rate, channels, MPG123_ENC_SIGNED_16);
+    unsigned char buffer[16384];
+    qint64 bytes = 0;
+    for (;;) {
+        size_t got = 0;
+        const int result = mpg123_read(handle.get(), buffer, sizeof buffer, &got);
+        bytes += qint64(got);
+        if (result != MPG123_OK && result != MPG123_NEW_FORMAT)
+            break;
+    }
+    return bytes / (2 * channels);
+}
+
 enum class Gapless { Trimmed, Raw };
 
 // The decoded duration of the file in ms, from a full scan; empty when it does not decode.

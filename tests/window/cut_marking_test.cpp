@@ -1,6 +1,9 @@
 #include "window/cut_marking.h"
 #include "playback/media_player.h"
+#include "mpeg/frame_map.h"
+#include "support/file_contents.h"
 #include "support/fixtures.h"
+#include "support/rendered_text.h"
 #include "surface/colour.h"
 #include "surface/drawing_surface.h"
 #include "timeline/timeline_ruler.h"
@@ -12,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -125,11 +132,12 @@ TEST_F(MarkingTheCut, ButtonsAreEnabledInTurnByClicks)
 
 TEST_F(MarkingTheCut, WithoutAFileBothOffsetsAreZero)
 {
-    m_state = {77, 99};
+    m_state = {77, 99, 5};
     m_marking->markStart();
     m_marking->markEnd();
     EXPECT_EQ(m_state.cutStartOffset, 0);
     EXPECT_EQ(m_state.cutEndOffset, 0);
+    EXPECT_EQ(m_state.framesMarked, 0);
 }
 
 TEST_F(MarkingTheCut, OffsetsComeFromTheFramesHoldingTheMarkedTimes)
@@ -147,6 +155,46 @@ TEST_F(MarkingTheCut, OffsetsComeFromTheFramesHoldingTheMarkedTimes)
     EXPECT_EQ(m_state.cutStartOffset, *m_player.frameOffsetAtMs(startMs) + 1);
     EXPECT_EQ(m_state.cutEndOffset, *m_player.frameOffsetAtMs(endMs) + 1);
     EXPECT_GT(m_state.cutEndOffset, m_state.cutStartOffset);
+}
+
+// Counted by walking the frame headers in the file's bytes from the cut's first byte to its end.
+qint64 framesWalked(const QByteArray &file, qint64 startOffset, qint64 endOffset)
+{
+    qint64 frames = 0;
+    for (qint64 index = startOffset - 1; index < endOffset - 1; ++frames) {
+        std::array<std::uint8_t, 4> header{};
+        for (size_t i = 0; i < header.size(); ++i)
+            header[i] = std::uint8_t(file.at(index + qsizetype(i)));
+        const std::optional<int> frameBytes = mpegFrameBytes(header);
+        if (!frameBytes)
+            return -1;
+        index += *frameBytes;
+    }
+    return frames;
+}
+
+TEST_F(MarkingTheCut, TheEndMarkCountsTheFramesOfTheCut)
+{
+    const QString source = fixturePath("vbr.mp3");
+    ASSERT_TRUE(m_player.open(source));
+    const QByteArray bytes = fileContents(source);
+
+    // Both marks at one paused position: one frame holds both, the cut holds none.
+    standPausedAt(1500);
+    m_marking->markStart();
+    m_marking->markEnd();
+    EXPECT_EQ(m_state.cutEndOffset, m_state.cutStartOffset);
+    EXPECT_EQ(m_state.framesMarked, 0);
+
+    for (const auto &[startMs, endMs] : {std::pair{1500, 1530}, std::pair{1500, 1560}, std::pair{400, 4000}}) {
+        standPausedAt(startMs);
+        m_marking->markStart();
+        standPausedAt(endMs);
+        m_marking->markEnd();
+        ASSERT_TRUE(m_state.framesMarked) << startMs << ".." << endMs;
+        EXPECT_EQ(*m_state.framesMarked, framesWalked(bytes, m_state.cutStartOffset, m_state.cutEndOffset))
+            << startMs << ".." << endMs;
+    }
 }
 
 TEST_F(MarkingTheCut, MarkerFollowsElementOneOfTheRulersList)
@@ -192,6 +240,24 @@ TEST_F(MarkingTheCut, TimeLabelStandsFiftyPixelsRightOfThePressedButton)
         EXPECT_GE(first.y(), c.expected.y());
         EXPECT_LE(first.y(), c.expected.y() + 8);
     }
+}
+
+TEST_F(MarkingTheCut, EachMarkWritesTheMarkedTimeBesideItsButton)
+{
+    ASSERT_TRUE(m_player.open(fixturePath("long205.mp3")));
+    m_canvas.setFont({QStringLiteral("WenQuanYi Micro Hei")}, 10);
+    const QImage before = m_canvas.snapshot();
+    standPausedAt(65500);
+    m_marking->markStart();
+    standPausedAt(125300);
+    m_marking->markEnd();
+
+    const QImage expected = withTextsWritten(before, m_canvas.font(),
+                                             {{{137, 234}, QStringLiteral("01:05")},
+                                              {{137, 282}, QStringLiteral("02:05")}});
+    // Right of the buttons and below the markers.
+    const QRect labels(90, 220, 220, 90);
+    EXPECT_EQ(m_canvas.image().copy(labels), expected.copy(labels));
 }
 
 } // namespace

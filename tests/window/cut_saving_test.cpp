@@ -4,22 +4,33 @@
 #include "support/qstring_printer.h"
 #include "support/file_contents.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
 const QString emptyRangeMessage = QStringLiteral("未保存：结束位置不在起始位置之后。");
 const QString unreadableSourceMessage = QStringLiteral("未保存：无法读取源文件中标记的片段。");
 const QString unwritableTargetMessage = QStringLiteral("未保存：无法写入目标文件。");
+const QString changedSourceMessage = QStringLiteral("未保存：源文件在载入后已被修改或替换。");
+const QString silentRangeMessage = QStringLiteral("未保存：标记的片段太短，解码后没有声音。");
 
 void writeAll(const QString &path, const QByteArray &bytes)
 {
@@ -63,6 +74,13 @@ protected:
     QStringList deskFiles() const
     {
         return QDir(m_folder.filePath("desk")).entryList(QDir::Files | QDir::Hidden);
+    }
+    // Writes a source and puts its path in the box, as a load of it would.
+    void loadSource(const QString &path, const QByteArray &bytes)
+    {
+        writeAll(path, bytes);
+        m_pathBox->clear();
+        m_pathBox->setText(path);
     }
     void answerWith(const QString &path)
     {
@@ -165,8 +183,7 @@ TEST_F(SavingTheCut, ProposedNameFollowsTheDesktopAndTheBaseName)
     mark(1, 11);
     for (const NameCase &c : cases) {
         m_desktopFolder = c.desktop;
-        writeAll(m_folder.filePath("music/") + c.sourceName, m_source);
-        m_pathBox->setText(m_folder.filePath("music/") + c.sourceName);
+        loadSource(m_folder.filePath("music/") + c.sourceName, m_source);
         m_requests.clear();
         m_saving->saveCut();
         ASSERT_EQ(m_requests.size(), 1u);
@@ -224,7 +241,7 @@ TEST_F(SavingTheCut, WriteErrorKeepsTheOldTargetAndIsToldOnce)
     QByteArray bigSource(300 * 1024, '\0');
     for (qsizetype index = 0; index < bigSource.size(); ++index)
         bigSource[index] = char(index % 241);
-    writeAll(sourcePath(), bigSource);
+    loadSource(sourcePath(), bigSource);
     const QByteArray old = "the ringtone made yesterday";
     writeAll(deskPath("ring.mp3"), old);
     mark(1, 200 * 1024);
@@ -278,6 +295,137 @@ TEST_F(SavingTheCut, EmptyRangeIsToldBeforeAnyDialog)
     }
     EXPECT_TRUE(m_requests.empty());
     EXPECT_TRUE(deskFiles().isEmpty());
+}
+
+// The marks were made on the file that was loaded; a save must not cut another one found at its
+// path now. Each change keeps the marked range readable, so only the file's identity tells.
+struct SourceChange
+{
+    const char *what;
+    std::function<void(const QString &path, const QByteArray &loaded)> change;
+};
+
+class ChangedSource : public SavingTheCut, public testing::WithParamInterface<SourceChange>
+{};
+
+TEST_P(ChangedSource, IsToldBeforeAnyDialogAndNothingIsWritten)
+{
+    mark(250, 500);
+    answerWith(deskPath("cut.mp3"));
+    GetParam().change(sourcePath(), m_source);
+    const QByteArray onDisk = fileContents(sourcePath());
+
+    m_saving->saveCut();
+
+    EXPECT_EQ(m_warnings, QStringList{changedSourceMessage});
+    EXPECT_TRUE(m_requests.empty());
+    EXPECT_TRUE(deskFiles().isEmpty());
+    EXPECT_EQ(fileContents(sourcePath()), onDisk);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedSource,
+    testing::Values(
+        SourceChange{"replaced by another file of the same size",
+                     [](const QString &path, const QByteArray &loaded) {
+                         QByteArray other = loaded;
+                         std::reverse(other.begin(), other.end());
+                         writeAll(path + ".new", other);
+                         ASSERT_EQ(::rename(QFile::encodeName(path + ".new").constData(),
+                                            QFile::encodeName(path).constData()), 0);
+                     }},
+        SourceChange{"replaced by a copy of itself with the same time",
+                     [](const QString &path, const QByteArray &loaded) {
+                         // Same bytes, size and time to the nanosecond: only the inode differs,
+                         // since the copy is made while the loaded file still exists.
+                         const QByteArray name = QFile::encodeName(path);
+                         const QByteArray copyName = QFile::encodeName(path + ".copy");
+                         struct stat loadedInfo {};
+                         ASSERT_EQ(::stat(name.constData(), &loadedInfo), 0);
+                         writeAll(path + ".copy", loaded);
+                         const timespec times[2] = {loadedInfo.st_atim, loadedInfo.st_mtim};
+                         ASSERT_EQ(::utimensat(AT_FDCWD, copyName.constData(), times, 0), 0);
+                         ASSERT_EQ(::rename(copyName.constData(), name.constData()), 0);
+                     }},
+        SourceChange{"written over in place, same size",
+                     [](const QString &path, const QByteArray &) {
+                         QFile file(path);
+                         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                         ASSERT_TRUE(file.seek(300));
+                         ASSERT_EQ(file.write("changed"), 7);
+                         file.close();
+                         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                         ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(5),
+                                                      QFileDevice::FileModificationTime));
+                     }},
+        SourceChange{"touched",
+                     [](const QString &path, const QByteArray &) {
+                         QFile file(path);
+                         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                         ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                                      QFileDevice::FileModificationTime));
+                     }},
+        SourceChange{"truncated, still past the range",
+                     [](const QString &path, const QByteArray &) { ASSERT_TRUE(QFile::resize(path, 600)); }},
+        SourceChange{"grown",
+                     [](const QString &path, const QByteArray &) {
+                         QFile file(path);
+                         ASSERT_TRUE(file.open(QIODevice::Append));
+                         ASSERT_EQ(file.write("more"), 4);
+                     }}),
+    [](const testing::TestParamInfo<SourceChange> &param) {
+        QString name = QString::fromUtf8(param.param.what);
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z]+")), QStringLiteral("_"));
+        return name.toStdString();
+    });
+
+TEST_F(SavingTheCut, AnUnchangedSourceSavesAgainAfterItWasRead)
+{
+    // Reading and saving elsewhere leave the loaded file as it was.
+    mark(250, 500);
+    answerWith(deskPath("first.mp3"));
+    m_saving->saveCut();
+    answerWith(deskPath("second.mp3"));
+    m_saving->saveCut();
+    EXPECT_TRUE(m_warnings.isEmpty());
+    EXPECT_EQ(fileContents(deskPath("second.mp3")), m_source.mid(249, 250));
+}
+
+TEST_F(SavingTheCut, TheSourceReplacedByItsOwnCutIsNoLongerTheLoadedFile)
+{
+    mark(250, 500);
+    answerWith(sourcePath());
+    m_saving->saveCut();
+    ASSERT_TRUE(m_warnings.isEmpty());
+    const QByteArray firstCut = fileContents(sourcePath());
+    ASSERT_EQ(firstCut, m_source.mid(249, 250));
+
+    mark(1, 100);
+    m_saving->saveCut();
+    EXPECT_EQ(m_warnings, QStringList{changedSourceMessage});
+    EXPECT_EQ(fileContents(sourcePath()), firstCut);
+}
+
+// A lone MP3 frame decodes to no sound, so a range of fewer than two frames is told like an empty
+// range. Marks set by hand without a frame count (as above) are cut as bytes.
+TEST_F(SavingTheCut, FewerThanTwoMarkedFramesAreToldAndNothingIsWritten)
+{
+    answerWith(deskPath("cut.mp3"));
+    for (const qint64 frames : {0, 1}) {
+        m_warnings.clear();
+        mark(250, 500);
+        m_state.framesMarked = frames;
+        m_saving->saveCut();
+        EXPECT_EQ(m_warnings, QStringList{silentRangeMessage}) << frames;
+    }
+    EXPECT_TRUE(m_requests.empty());
+    EXPECT_TRUE(deskFiles().isEmpty());
+
+    m_warnings.clear();
+    m_state.framesMarked = 2;
+    m_saving->saveCut();
+    EXPECT_TRUE(m_warnings.isEmpty());
+    EXPECT_EQ(fileContents(deskPath("cut.mp3")), m_source.mid(249, 250));
 }
 
 } // namespace

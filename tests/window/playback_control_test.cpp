@@ -8,16 +8,28 @@
 #include "surface/drawing_surface.h"
 #include "timeline/timeline_ruler.h"
 #include "support/canvas_pointer.h"
+#include "support/file_contents.h"
+#include "support/qstring_printer.h"
+#include "support/rendered_text.h"
+#include "support/wait_for.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,8 +43,14 @@ protected:
     {
         window.dialog().setRunner([this](const FileDialogRequest &request) {
             requests.push_back(request);
+            if (duringNextLoad) {
+                // Runs in the event loop that the open turns while it scans.
+                QTimer::singleShot(0, &window, duringNextLoad);
+                duringNextLoad = nullptr;
+            }
             return answer;
         });
+        window.playback().setWarningSink([this](const QString &text) { warnings << text; });
         window.onMainWindowCreated();
     }
 
@@ -66,10 +84,15 @@ protected:
     MediaPlayer &player() { return window.player(); }
     QRgb pixel(int x, int y) { return window.canvas().pixel(x, y); }
 
+    // The row of the time texts and the ruler under it: what a load writes on the canvas.
+    QImage timesAndRuler() { return window.canvas().image().copy(0, 130, 310, 70); }
+
     TimelineRuler ruler;
     MainWindow window{ruler};
     std::optional<QString> answer;
     std::vector<FileDialogRequest> requests;
+    std::function<void()> duringNextLoad;
+    QStringList warnings;
 };
 
 } // namespace
@@ -229,17 +252,181 @@ TEST_F(PlaybackControlTest, PauseWhenNotPlayingPausesNothingButStopsTheClock)
     EXPECT_FALSE(window.clock().isActive());
 }
 
-TEST_F(PlaybackControlTest, AFileThatCannotBePlayedKeepsTheCursorAtStepZero)
+// Whatever keeps a file from opening is told in one warning; nothing looks loaded, and the next
+// PlayLoad asks for a file again.
+TEST_F(PlaybackControlTest, AFileThatDoesNotOpenIsToldOnceAndLeavesEverythingAsItWas)
 {
-    load(QStringLiteral("not_mp3.mp3"));
-    EXPECT_EQ(player().length(), 0);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString pipe = folder.filePath(QStringLiteral("pipe.mp3"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString directory = folder.filePath(QStringLiteral("folder.mp3"));
+    ASSERT_TRUE(QDir().mkpath(directory));
+    const QString locked = folder.filePath(QStringLiteral("locked.mp3"));
+    ASSERT_TRUE(QFile::copy(fixturePath(QStringLiteral("cbr.mp3")), locked));
+    ASSERT_EQ(chmod(QFile::encodeName(locked).constData(), 0), 0);
+
+    const QString unreadable = QStringLiteral("无法打开：无法读取该文件。");
+    struct Case { QString path; QString told; };
+    std::vector<Case> cases = {
+        {fixturePath(QStringLiteral("not_mp3.mp3")), QStringLiteral("无法打开：不是可以播放的 MP3 文件。")},
+        {fixturePath(QStringLiteral("empty.mp3")), QStringLiteral("无法打开：文件是空的。")},
+        {folder.filePath(QStringLiteral("vanished.mp3")), unreadable},
+        {pipe, unreadable},
+        {directory, unreadable},
+    };
+    // Permissions do not stop root from reading.
+    if (geteuid() != 0)
+        cases.push_back({locked, unreadable});
+
+    for (const Case &c : cases) {
+        warnings.clear();
+        const size_t asked = requests.size();
+        const QImage before = timesAndRuler();
+        answer = c.path;
+        pressPlayLoad();
+        EXPECT_EQ(requests.size(), asked + 1) << c.path.toStdString();
+        EXPECT_EQ(warnings, QStringList{c.told}) << c.path.toStdString();
+        EXPECT_TRUE(window.pathBox().text().isEmpty()) << c.path.toStdString();
+        EXPECT_FALSE(window.startButton().isEnabled()) << c.path.toStdString();
+        EXPECT_FALSE(window.clock().isActive()) << c.path.toStdString();
+        EXPECT_EQ(player().status(), MediaPlayer::Status::NotReady) << c.path.toStdString();
+        EXPECT_EQ(timesAndRuler(), before) << "no total, clock or cursor for " << c.path.toStdString();
+        EXPECT_TRUE(ruler.positionList().empty()) << c.path.toStdString();
+    }
+
+    // PlayLoad still asks, a good file then loads, and after it PlayLoad only plays.
+    warnings.clear();
+    load(QStringLiteral("cbr.mp3"));
+    EXPECT_TRUE(warnings.isEmpty());
     EXPECT_TRUE(window.startButton().isEnabled());
+    const size_t asked = requests.size();
     pressPlayLoad();
-    EXPECT_TRUE(window.clock().isActive()); // the clock still runs, showing nothing happening
+    EXPECT_EQ(requests.size(), asked);
+    EXPECT_EQ(player().status(), MediaPlayer::Status::Playing);
+}
+
+// The open turns the event loop while it scans, so PlayLoad can be released again meanwhile:
+// that press neither asks for a second file nor plays the one that is still loading.
+TEST_F(PlaybackControlTest, PlayLoadDuringALoadIsIgnored)
+{
+    bool pressedDuringTheLoad = false;
+    duringNextLoad = [&] {
+        pressedDuringTheLoad = window.pathBox().text().isEmpty() && player().status() == MediaPlayer::Status::NotReady;
+        pressPlayLoad();
+    };
+    load(QStringLiteral("long205.mp3"));
+    ASSERT_TRUE(pressedDuringTheLoad);
+    EXPECT_EQ(requests.size(), 1u);
+    EXPECT_EQ(player().status(), MediaPlayer::Status::Stopped);
+    EXPECT_FALSE(window.clock().isActive());
+    EXPECT_TRUE(warnings.isEmpty());
+}
+
+TEST_F(PlaybackControlTest, LoadWritesTheTotalTimeAndAZeroClock)
+{
+    const QImage before = window.canvas().snapshot();
+    load(QStringLiteral("long205.mp3"));
+    // 205.5 s: 3 minutes 25 seconds.
+    const QImage expected = withTextsWritten(before, window.canvas().font(),
+                                             {{{10, 135}, QStringLiteral("总时间：[03:25]")},
+                                              {{260, 135}, QStringLiteral("00:00")}});
+    // The row of the time texts, from under the transport buttons to just above the cursor's reach.
+    const QRect row(0, 132, 310, 23);
+    EXPECT_EQ(window.canvas().image().copy(row), expected.copy(row));
+}
+
+TEST_F(PlaybackControlTest, EachTickWritesThePositionOverAClearedClock)
+{
+    const QImage skin = window.canvas().snapshot();
+    load(QStringLiteral("long205.mp3"));
+    pressOnStrip(125); // step 40: 82 s
+    pressPause();
+    ASSERT_EQ(player().status(), MediaPlayer::Status::Paused);
+    const int positionMs = player().position();
+    // What the previous second wrote, for the tick to clear.
+    DrawingSurface &canvas = window.canvas();
+    canvas.setPenColour(0);
+    for (int y = 136; y < 154; y += 3)
+        canvas.drawLine(261, y, 309, y);
+
     window.playback().timerTick();
-    window.playback().timerTick();
-    EXPECT_EQ(ruler.cursorPercent(), 0);
-    EXPECT_EQ(player().status(), MediaPlayer::Status::NotReady);
+
+    const QString shown = QString::asprintf("%02d:%02d", positionMs / 60000, positionMs / 1000 % 60);
+    ASSERT_EQ(shown, QStringLiteral("01:22"));
+    const QImage expected = withTextsWritten(skin, canvas.font(), {{{260, 135}, shown}});
+    const QRect clock(255, 132, 55, 23);
+    EXPECT_EQ(canvas.image().copy(clock), expected.copy(clock));
+}
+
+// A load that lasts longer than a moment shows the wait cursor over the window until it ends, while
+// the event loop keeps turning; a moment's load never shows it. The file grows until its load lasts
+// long enough to tell, so a fast machine only makes a bigger file.
+TEST(LoadFeedback, ALongLoadShowsTheWaitCursorUntilItEnds)
+{
+    const int delayMs = PlaybackControl::waitCursorDelayMs;
+    const QByteArray copy = fileContents(fixturePath(QStringLiteral("tiny_frames.mp3")));
+    ASSERT_FALSE(copy.isEmpty());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("long.mp3"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+
+    for (int copies = 0, wanted = 400; wanted <= 12800; wanted *= 2) {
+        for (; copies < wanted; ++copies)
+            ASSERT_EQ(file.write(copy), copy.size());
+        ASSERT_TRUE(file.flush());
+
+        TimelineRuler ruler;
+        MainWindow window(ruler);
+        struct Sample { qint64 atMs; bool waitCursor; };
+        std::vector<Sample> samples;
+        QElapsedTimer sinceLoad;
+        QTimer sampler;
+        sampler.setInterval(10);
+        QObject::connect(&sampler, &QTimer::timeout, [&] {
+            // The box is filled right after the open; until then the load is running.
+            if (!window.pathBox().text().isEmpty())
+                return;
+            const QCursor *cursor = QGuiApplication::overrideCursor();
+            samples.push_back({sinceLoad.elapsed(), cursor && cursor->shape() == Qt::WaitCursor});
+        });
+        window.dialog().setRunner([&](const FileDialogRequest &) {
+            sinceLoad.start();
+            sampler.start();
+            return std::optional<QString>(path);
+        });
+        window.onMainWindowCreated();
+        sendPointerEvent(window.canvasWidget(), QEvent::MouseButtonPress, 50, 115, Qt::LeftButton);
+        sendPointerEvent(window.canvasWidget(), QEvent::MouseButtonRelease, 50, 115, Qt::NoButton);
+        sampler.stop();
+        const qint64 loadMs = sinceLoad.elapsed();
+        ASSERT_EQ(window.pathBox().text(), path);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the cursor is restored when the load ends";
+        // A coarse timer may fire up to 5 % early.
+        for (const Sample &sample : samples) {
+            if (sample.atMs < delayMs * 9 / 10) {
+                EXPECT_FALSE(sample.waitCursor) << "wait cursor after only " << sample.atMs << " ms";
+            }
+        }
+        if (loadMs < 3 * delayMs)
+            continue;
+
+        // Timers late on a busy machine are late together, so past the delay and a margin every
+        // sample sees the wait cursor.
+        int judged = 0;
+        for (const Sample &sample : samples) {
+            if (sample.atMs < delayMs + 150)
+                continue;
+            ++judged;
+            EXPECT_TRUE(sample.waitCursor) << "no wait cursor " << sample.atMs << " ms into a "
+                                           << loadMs << " ms load";
+        }
+        EXPECT_GE(judged, 5) << "the event loop stood still during a " << loadMs << " ms load";
+        return;
+    }
+    FAIL() << "no load lasted " << 3 * delayMs << " ms";
 }
 
 TEST(TimerPeriod, ZeroStopsAndTheSamePeriodDoesNotRestart)

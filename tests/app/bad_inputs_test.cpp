@@ -188,7 +188,7 @@ protected:
     // The path box shows a path: blue text on its white ground.
     bool pathBoxShowsAPath() const
     {
-        const QImage window = windowImage(m_mainWindow);
+        const QImage window = windowPicture(m_mainWindow);
         if (window.isNull())
             return false;
         int blue = 0;
@@ -230,8 +230,8 @@ protected:
         QImage shown;
         QImage wanted;
         const bool alike = waitFor([&] {
-            shown = windowImage(box);
-            wanted = windowImage(expectedId);
+            shown = windowPicture(box);
+            wanted = windowPicture(expectedId);
             if (shown.isNull() || shown.size() != wanted.size())
                 return false;
             const QRect textArea(0, 0, shown.width(), shown.height() - 50);

@@ -2,12 +2,11 @@
 
 #include "support/wait_for.h"
 #include "support/xdotool.h"
+#include "support/xwd.h"
 
 #include <QDeadlineTimer>
-#include <QImage>
 #include <QProcess>
 #include <QStringList>
-#include <QtEndian>
 
 #include <functional>
 
@@ -83,45 +82,4 @@ inline bool answerDialog(const Program &program, const QString &mainWindow, cons
     }
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
     return waitFor([&] { return !program.windows().contains(dialog); });
-}
-
-// What the window shows now, read with `xwd -id` (which sees a dialog's own contents, where a
-// screenshot of the root window shows it black); a null image when it cannot be read.
-inline QImage windowImage(const QString &windowId)
-{
-    QProcess xwd;
-    xwd.start(QStringLiteral("timeout"), {QStringLiteral("30"), QStringLiteral("xwd"), QStringLiteral("-silent"),
-                                          QStringLiteral("-id"), windowId});
-    if (!xwd.waitForFinished(40000) || xwd.exitCode() != 0)
-        return {};
-    const QByteArray dump = xwd.readAllStandardOutput();
-    // The header is 25 big-endian 32-bit fields, then the window's name, then the colour map.
-    if (dump.size() < 100)
-        return {};
-    const auto field = [&](int index) { return qFromBigEndian<quint32>(dump.constData() + 4 * index); };
-    const quint32 headerBytes = field(0);
-    const int width = int(field(4));
-    const int height = int(field(5));
-    const bool mostSignificantFirst = field(7) == 1;
-    const int bytesPerPixel = int(field(11)) / 8;
-    const qint64 bytesPerLine = field(12);
-    const quint32 masks[3] = {field(14), field(15), field(16)};
-    const qint64 pixelsAt = qint64(headerBytes) + qint64(field(19)) * 12;
-    if (bytesPerPixel < 3 || bytesPerPixel > 4 || pixelsAt + bytesPerLine * height > dump.size())
-        return {};
-    const auto channel = [](quint32 value, quint32 mask) {
-        return mask == 0 ? 0 : int((value & mask) >> qCountTrailingZeroBits(mask));
-    };
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        const auto *row = reinterpret_cast<const uchar *>(dump.constData() + pixelsAt + bytesPerLine * y);
-        for (int x = 0; x < width; ++x) {
-            const uchar *bytes = row + x * bytesPerPixel;
-            quint32 value = 0;
-            for (int i = 0; i < bytesPerPixel; ++i)
-                value |= quint32(bytes[i]) << (8 * (mostSignificantFirst ? bytesPerPixel - 1 - i : i));
-            image.setPixel(x, y, qRgb(channel(value, masks[0]), channel(value, masks[1]), channel(value, masks[2])));
-        }
-    }
-    return image;
 }

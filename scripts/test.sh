@@ -16,10 +16,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number nobody uses.
-display=99
-while [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp -dpi 96 >"$scratch/xvfb.log" 2>&1 &
+# Xvfb takes a display number nobody uses and writes it to fd 3 once it accepts clients, so two
+# runs side by side never share, and then lose, one server.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -dpi 96 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
 pids+=($!)
 
 mkdir -p "$scratch/home" "$scratch/run"
@@ -31,7 +30,6 @@ HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/run" pulseaudio -n --daemonize=no
   >"$scratch/pulseaudio.log" 2>&1 &
 pids+=($!)
 
-export DISPLAY=":$display"
 export PULSE_SERVER="unix:$scratch/native"
 export PULSE_COOKIE="$scratch/cookie"
 export HOME="$scratch/home"
@@ -45,11 +43,12 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0"
 
 for _ in $(seq 100); do
-  [[ -S "$scratch/native" && -e /tmp/.X11-unix/X$display ]] && break
+  [[ -S "$scratch/native" && -s "$scratch/display" ]] && break
   sleep 0.1
 done
 [[ -S "$scratch/native" ]] || { echo "PulseAudio did not start:"; cat "$scratch/pulseaudio.log"; exit 1; }
-[[ -e /tmp/.X11-unix/X$display ]] || { echo "Xvfb did not start:"; cat "$scratch/xvfb.log"; exit 1; }
+[[ -s "$scratch/display" ]] || { echo "Xvfb did not start:"; cat "$scratch/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -n 1 "$scratch/display")"
 
 cd "$build"
 ctest --output-on-failure -j2 "$@"

@@ -1,5 +1,6 @@
 #include "playback/mp3_decoder.h"
 
+#include "support/bytes_read.h"
 #include "support/fixtures.h"
 #include "support/long_mp3.h"
 
@@ -11,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <thread>
 
 namespace {
 
@@ -169,4 +171,37 @@ TEST_F(LongMp3, SeeksAreSampleExact)
         ASSERT_EQ(afterSeek.size(), comparedBytes) << target;
         EXPECT_TRUE(afterSeek == straightThrough) << "the samples after a seek to " << target << " differ";
     }
+}
+
+// A cancel that comes before the open has even begun still counts, and for every open after it.
+TEST(Mp3DecoderCancel, ACancelledDecoderOpensNothing)
+{
+    Mp3Decoder decoder;
+    decoder.cancelOpen();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_FALSE(decoder.open(fixturePath(QStringLiteral("cbr.mp3"))));
+        EXPECT_EQ(decoder.openFailure(), OpenFailure::Unreadable);
+        EXPECT_EQ(decoder.lengthSamples(), 0);
+        EXPECT_TRUE(decoder.frameMap().isEmpty());
+    }
+}
+
+// A cancel from another thread stops the scan at its next read: the open fails long before the
+// file has been read through.
+TEST_F(LongMp3, CancelStopsARunningScan)
+{
+    const qint64 fileBytes = QFileInfo(fortyMinutesPath()).size();
+    const qint64 startBytes = bytesReadByThisProcess();
+    ASSERT_GE(startBytes, 0);
+    Mp3Decoder decoder;
+    bool opened = true;
+    std::thread scan([&] { opened = decoder.open(fortyMinutesPath()); });
+    while (bytesReadByThisProcess() - startBytes < 1024 * 1024)
+        std::this_thread::yield();
+    decoder.cancelOpen();
+    scan.join();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(decoder.openFailure(), OpenFailure::Unreadable);
+    EXPECT_TRUE(decoder.frameMap().isEmpty());
+    EXPECT_LT(bytesReadByThisProcess() - startBytes, fileBytes / 2);
 }

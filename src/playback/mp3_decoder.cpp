@@ -22,6 +22,8 @@ constexpr long scanIndexGrowthFrames = 1 << 16;
 // Entries left in libmpg123's index once the frame map holds every frame. A seek reads forward
 // from the nearest entry, so on a file of n frames it reads fewer than n / 2048 frames on top.
 constexpr long seekIndexEntries = 4096;
+// A thread that reads ahead during the scan pays for its start from about this size on.
+constexpr qint64 readAheadFromBytes = 16 * 1024 * 1024;
 // Decoder-side delay of layer III, which gapless decoding drops on top of the encoder's delay.
 constexpr qint64 layer3DecoderDelaySamples = 529;
 
@@ -137,7 +139,8 @@ bool Mp3Decoder::lockOutputFormat()
 
 bool Mp3Decoder::scan()
 {
-    m_input->startReadingAhead();
+    if (m_fileSizeBytes >= readAheadFromBytes)
+        m_input->startReadingAhead();
     const bool scanned = mpg123_scan(m_handle.get()) == MPG123_OK;
     m_input->stopReadingAhead();
     if (!scanned)

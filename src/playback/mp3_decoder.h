@@ -20,7 +20,8 @@ enum class OpenFailure {
 
 // One MP3 file opened with libmpg123: scanned at open for its exact gapless length and frame map,
 // then decoded on demand to interleaved signed 16-bit PCM at the file's own rate and channel count.
-// Not thread-safe, but for cancelOpen(); it may be opened on one thread and used on another afterwards.
+// Not thread-safe but for cancelOpen(); it may be opened on one thread and used on another
+// afterwards.
 class Mp3Decoder
 {
 public:
@@ -60,7 +61,9 @@ private:
 
     struct HandleDeleter { void operator()(mpg123_handle_struct *handle) const; };
 
-    // The input outlives the handle that reads from it, so it is declared first.
+    // Declared in the order they must outlive each other: the input reads the flag, and the
+    // handle reads from the input.
+    std::atomic<bool> m_cancelled{false};
     std::unique_ptr<FileReader> m_input;
     std::unique_ptr<mpg123_handle_struct, HandleDeleter> m_handle;
     int m_sampleRate = 0;
@@ -70,5 +73,4 @@ private:
     FrameMap m_frameMap;
     bool m_atEnd = true;
     OpenFailure m_openFailure = OpenFailure::None;
-    std::atomic<bool> m_cancelled{false};
 };

@@ -69,55 +69,81 @@ protected:
 
 } // namespace
 
+struct InterruptedOpen
+{
+    MediaPlayer *player = nullptr; // null once the interruption deleted it
+    bool opened = true;
+    qint64 interruptedAtBytes = -1; // −1: the scan ended before the timer came
+    qint64 readAfterBytes = 0;      // read from the interruption until open() returned
+    qint64 returnedAfterMs = 0;
+};
+
+// Opens `path` on `player` while a timer watches the bytes read, and interrupts the load once the
+// scan is under way.
+InterruptedOpen openAndInterrupt(MediaPlayer *player, const QString &path, const Interruption &interruption)
+{
+    InterruptedOpen result;
+    result.player = player;
+    const qint64 startBytes = bytesReadByThisProcess();
+    QElapsedTimer clock;
+    qint64 interruptedAtMs = 0;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const qint64 readBytes = bytesReadByThisProcess() - startBytes;
+        if (readBytes < 1024 * 1024)
+            return;
+        watch.stop();
+        result.interruptedAtBytes = readBytes;
+        interruptedAtMs = clock.elapsed();
+        interruption.interrupt(result.player);
+    });
+    watch.start();
+    clock.start();
+    result.opened = player->open(path);
+    result.returnedAfterMs = clock.elapsed() - interruptedAtMs;
+    result.readAfterBytes = bytesReadByThisProcess() - startBytes - result.interruptedAtBytes;
+    watch.stop();
+    if (interruption.quitsTheApplication)
+        endQuittingState();
+    return result;
+}
+
 TEST_P(LoadCancel, OpenFailsPromptlyAndTheNextOpenWorks)
 {
+    ASSERT_GE(bytesReadByThisProcess(), 0);
     const qint64 fileBytes = QFileInfo(longPath()).size();
-    QElapsedTimer clock;
 
     // The whole scan, for comparison.
     qint64 fullOpenMs = 0;
     {
         MediaPlayer player;
+        QElapsedTimer clock;
         clock.start();
         ASSERT_TRUE(player.open(longPath()));
         fullOpenMs = clock.elapsed();
     }
 
-    // Interrupted once the scan is under way, as seen from the bytes read.
-    auto *player = new MediaPlayer;
-    const qint64 startBytes = bytesReadByThisProcess();
-    ASSERT_GE(startBytes, 0);
-    qint64 interruptedAtBytes = -1;
-    qint64 interruptedAtMs = -1;
-    QTimer watch;
-    watch.setInterval(1);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        const qint64 readBytes = bytesReadByThisProcess() - startBytes;
-        if (interruptedAtBytes >= 0 || readBytes < 1024 * 1024)
-            return;
-        interruptedAtBytes = readBytes;
-        interruptedAtMs = clock.elapsed();
-        watch.stop();
-        GetParam().interrupt(player);
-    });
-    watch.start();
-    clock.start();
-    const bool opened = player->open(longPath());
-    const qint64 returnedAtMs = clock.elapsed();
-    const qint64 readBytes = bytesReadByThisProcess() - startBytes;
-    watch.stop();
-    if (GetParam().quitsTheApplication)
-        endQuittingState();
+    // A busy machine may hold the timer back until the scan is nearly done; such a try proves
+    // nothing, so it is made again.
+    InterruptedOpen interrupted;
+    for (int tries = 0; tries < 5; ++tries) {
+        delete interrupted.player;
+        interrupted = openAndInterrupt(new MediaPlayer, longPath(), GetParam());
+        if (interrupted.interruptedAtBytes < 0)
+            continue;
+        EXPECT_FALSE(interrupted.opened);
+        if (interrupted.interruptedAtBytes < fileBytes / 2)
+            break;
+    }
+    ASSERT_GE(interrupted.interruptedAtBytes, 0) << "the scan always ended before the timer came";
+    ASSERT_LT(interrupted.interruptedAtBytes, fileBytes / 2) << "the timer always came late";
+    EXPECT_LT(interrupted.readAfterBytes, fileBytes / 4) << "the scan went on after the interruption";
+    EXPECT_LT(interrupted.returnedAfterMs * 2, fullOpenMs)
+        << "open() took " << interrupted.returnedAfterMs
+        << " ms to return after the interruption; the whole scan takes " << fullOpenMs << " ms";
 
-    EXPECT_FALSE(opened);
-    ASSERT_GE(interruptedAtBytes, 0) << "the scan ended before it could be interrupted";
-    EXPECT_LT(readBytes, fileBytes / 2) << "the scan went on after the interruption";
-    EXPECT_LT((returnedAtMs - interruptedAtMs) * 2, fullOpenMs)
-        << "open() took " << returnedAtMs - interruptedAtMs << " ms to return after the interruption; the whole scan takes "
-        << fullOpenMs << " ms";
-
-    if (!player)
-        player = new MediaPlayer;
+    MediaPlayer *player = interrupted.player ? interrupted.player : new MediaPlayer;
     EXPECT_EQ(player->status(), MediaPlayer::Status::NotReady);
     EXPECT_EQ(player->lastOpenFailure(), OpenFailure::None);
     EXPECT_TRUE(player->open(fixturePath(QStringLiteral("cbr.mp3"))));

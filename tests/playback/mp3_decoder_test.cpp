@@ -191,17 +191,27 @@ TEST(Mp3DecoderCancel, ACancelledDecoderOpensNothing)
 TEST_F(LongMp3, CancelStopsARunningScan)
 {
     const qint64 fileBytes = QFileInfo(fortyMinutesPath()).size();
-    const qint64 startBytes = bytesReadByThisProcess();
-    ASSERT_GE(startBytes, 0);
-    Mp3Decoder decoder;
-    bool opened = true;
-    std::thread scan([&] { opened = decoder.open(fortyMinutesPath()); });
-    while (bytesReadByThisProcess() - startBytes < 1024 * 1024)
-        std::this_thread::yield();
-    decoder.cancelOpen();
-    scan.join();
-    EXPECT_FALSE(opened);
-    EXPECT_EQ(decoder.openFailure(), OpenFailure::Unreadable);
-    EXPECT_TRUE(decoder.frameMap().isEmpty());
-    EXPECT_LT(bytesReadByThisProcess() - startBytes, fileBytes / 2);
+    ASSERT_GE(bytesReadByThisProcess(), 0);
+    // A busy machine may hold this thread back until the scan is nearly done; such a try proves
+    // nothing, so it is made again.
+    for (int tries = 0; tries < 5; ++tries) {
+        const qint64 startBytes = bytesReadByThisProcess();
+        Mp3Decoder decoder;
+        bool opened = true;
+        std::thread scan([&] { opened = decoder.open(fortyMinutesPath()); });
+        qint64 cancelledAtBytes = 0;
+        while ((cancelledAtBytes = bytesReadByThisProcess() - startBytes) < 1024 * 1024)
+            std::this_thread::yield();
+        decoder.cancelOpen();
+        scan.join();
+        if (cancelledAtBytes >= fileBytes / 2 && tries < 4)
+            continue;
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(decoder.openFailure(), OpenFailure::Unreadable);
+        EXPECT_TRUE(decoder.frameMap().isEmpty());
+        ASSERT_LT(cancelledAtBytes, fileBytes / 2) << "the cancel always came late";
+        EXPECT_LT(bytesReadByThisProcess() - startBytes - cancelledAtBytes, fileBytes / 4)
+            << "the scan went on after the cancel";
+        break;
+    }
 }

@@ -35,8 +35,10 @@ qint64 readAt(int descriptor, char *data, qint64 bytes, qint64 offsetBytes)
 
 } // namespace
 
-// A ring of blocks that a thread of its own fills with the file from where the reader asked last,
-// one block after another, until the ring is full or the file ends.
+// A ring of blocks of the file, in order from where the reader asked last, that a thread of its
+// own reads ahead. The reader reads blocks too rather than wait: the block it wants when nobody
+// has it yet, and the next free one while the thread is busy with the one it wants. So the two
+// share the copying out of the page cache, whichever of them is the faster.
 class FileReader::ReadAhead
 {
 public:
@@ -59,34 +61,34 @@ public:
     ReadAhead(const ReadAhead &) = delete;
     ReadAhead &operator=(const ReadAhead &) = delete;
 
-    // The block that starts at `offsetBytes`, read ahead or waited for; empty at the end of the
-    // file, none on a read error. It stays valid until the next call.
+    // The block that starts at `offsetBytes`; empty at the end of the file, none on a read error.
+    // It stays valid until the next call.
     std::optional<std::span<const char>> blockAt(qint64 offsetBytes)
     {
         std::unique_lock lock(m_mutex);
         if (m_holding) {
             m_holding = false;
             m_first = (m_first + 1) % readAheadBlocks;
-            --m_readCount;
+            --m_claimed;
             m_changed.notify_all();
         }
         for (;;) {
-            if (m_readCount > 0 && m_blocks[m_first].offsetBytes == offsetBytes) {
-                const Block &block = m_blocks[m_first];
+            if (m_claimed == 0 || m_blocks[m_first].offsetBytes != offsetBytes) {
+                restartAt(offsetBytes, lock);
+                read(claim(), lock);
+                continue;
+            }
+            const Block &block = m_blocks[m_first];
+            if (block.read) {
                 m_holding = true;
                 if (block.sizeBytes < 0)
                     return std::nullopt;
                 return std::span<const char>(block.bytes.get(), size_t(block.sizeBytes));
             }
-            // The reader went elsewhere (or asks again where the thread stopped): start over from there.
-            if (m_readCount > 0 || m_ended || m_nextOffsetBytes != offsetBytes) {
-                m_readCount = 0;
-                m_nextOffsetBytes = offsetBytes;
-                m_ended = false;
-                ++m_restarts;
-                m_changed.notify_all();
-            }
-            m_changed.wait(lock);
+            if (canClaim())
+                read(claim(), lock);
+            else
+                m_changed.wait(lock);
         }
     }
 
@@ -96,45 +98,73 @@ private:
         std::unique_ptr<char[]> bytes;
         qint64 offsetBytes = 0;
         qint64 sizeBytes = 0; // −1: the read failed
+        bool read = false;    // false while being read
     };
 
     void run()
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_changed.wait(lock, [this] { return m_stopping || (!m_ended && m_readCount < readAheadBlocks); });
+            m_changed.wait(lock, [this] { return m_stopping || canClaim(); });
             if (m_stopping)
                 return;
-            // Outside the ring's read blocks, so neither the reader nor a restart touches it meanwhile.
-            Block &block = m_blocks[(m_first + m_readCount) % readAheadBlocks];
-            const qint64 offsetBytes = m_nextOffsetBytes;
-            const quint64 restarts = m_restarts;
-            lock.unlock();
-            if (!block.bytes)
-                block.bytes = std::make_unique_for_overwrite<char[]>(size_t(readAheadBlockBytes));
-            const qint64 sizeBytes = readAt(m_descriptor, block.bytes.get(), readAheadBlockBytes, offsetBytes);
-            lock.lock();
-            if (restarts != m_restarts)
-                continue; // read for a place the reader has left
-            block.offsetBytes = offsetBytes;
-            block.sizeBytes = sizeBytes;
-            ++m_readCount;
-            m_nextOffsetBytes = offsetBytes + std::max<qint64>(0, sizeBytes);
-            m_ended = sizeBytes <= 0;
+            m_threadReading = true;
+            read(claim(), lock);
+            m_threadReading = false;
             m_changed.notify_all();
         }
+    }
+
+    bool canClaim() const { return !m_ended && m_claimed < readAheadBlocks; }
+
+    // The next block of the file, taken to be read by the caller.
+    Block &claim()
+    {
+        Block &block = m_blocks[(m_first + m_claimed) % readAheadBlocks];
+        block.offsetBytes = m_nextOffsetBytes;
+        block.read = false;
+        m_nextOffsetBytes += readAheadBlockBytes;
+        ++m_claimed;
+        return block;
+    }
+
+    // Reads a claimed block with the lock released: nobody else touches a block being read.
+    void read(Block &block, std::unique_lock<std::mutex> &lock)
+    {
+        const qint64 offsetBytes = block.offsetBytes;
+        lock.unlock();
+        if (!block.bytes)
+            block.bytes = std::make_unique_for_overwrite<char[]>(size_t(readAheadBlockBytes));
+        const qint64 sizeBytes = readAt(m_descriptor, block.bytes.get(), readAheadBlockBytes, offsetBytes);
+        lock.lock();
+        block.sizeBytes = sizeBytes;
+        block.read = true;
+        // A short block is the end of the file (or an error): nothing after it is claimed.
+        if (sizeBytes < readAheadBlockBytes)
+            m_ended = true;
+        m_changed.notify_all();
+    }
+
+    // Drops every block and starts the ring at `offsetBytes`, once the thread has no read under
+    // way into one of them.
+    void restartAt(qint64 offsetBytes, std::unique_lock<std::mutex> &lock)
+    {
+        m_changed.wait(lock, [this] { return !m_threadReading; });
+        m_claimed = 0;
+        m_nextOffsetBytes = offsetBytes;
+        m_ended = false;
     }
 
     const int m_descriptor;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::array<Block, readAheadBlocks> m_blocks;
-    size_t m_first = 0;           // the oldest block read
-    size_t m_readCount = 0;       // blocks read from m_first on, the one the reader holds included
+    size_t m_first = 0;           // the oldest block claimed
+    size_t m_claimed = 0;         // blocks claimed from m_first on, read or being read, the held one included
     bool m_holding = false;       // the reader holds m_blocks[m_first]
-    qint64 m_nextOffsetBytes = 0; // where the thread reads next
-    quint64 m_restarts = 0;       // a block read before the last restart is dropped
-    bool m_ended = true;          // nothing to read until the reader asks: the end, an error, or no start yet
+    qint64 m_nextOffsetBytes = 0; // where the next block claimed starts
+    bool m_threadReading = false;
+    bool m_ended = true;          // nothing more to claim: the end of the file, an error, or no start yet
     bool m_stopping = false;
     std::thread m_thread;         // last, so that it starts once everything above is set
 };
@@ -181,9 +211,13 @@ bool FileReader::fetchBlockAtPosition()
         const std::optional<std::span<const char>> block = m_readAhead->blockAt(m_positionBytes);
         if (!block)
             return false;
-        m_blockData = block->data();
-        m_blockSizeBytes = qint64(block->size());
-        return true;
+        if (!block->empty()) {
+            m_blockData = block->data();
+            m_blockSizeBytes = qint64(block->size());
+            return true;
+        }
+        // The pass has come to the end of the file; what is read after it is read block by block.
+        stopReadingAhead();
     }
     if (!m_ownBlock)
         m_ownBlock = std::make_unique_for_overwrite<char[]>(size_t(ownBlockBytes));

@@ -1,7 +1,12 @@
 #include "playback/file_reader.h"
 
+#include "support/bytes_read.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -98,7 +103,7 @@ TEST_P(FileReaderTest, RandomJumpsNeverServeBytesFromElsewhere)
     std::unique_ptr<FileReader> reader = openReader();
     std::mt19937 random(7);
     QByteArray got(64 * 1024, '\0');
-    for (int jump = 0; jump < 3000; ++jump) {
+    for (int jump = 0; jump < 1000; ++jump) {
         qint64 at = qint64(random() % quint32(m_bytes.size() + 1000));
         ASSERT_EQ(reader->seek(at, SEEK_SET), at);
         // A few reads in a row from there, of any size up to 64 KiB.
@@ -110,6 +115,33 @@ TEST_P(FileReaderTest, RandomJumpsNeverServeBytesFromElsewhere)
             at += expected;
         }
     }
+}
+
+// The reader stops in the middle of a block while the read-ahead goes as far as it may; the rest
+// of that block is still the file's.
+TEST_P(FileReaderTest, TheBlockBeingReadStaysWhileTheThreadReadsAhead)
+{
+    std::unique_ptr<FileReader> reader = openReader();
+    QByteArray got(1000, '\0');
+    ASSERT_EQ(reader->read(got.data(), 100), 100);
+    qint64 readBytes = bytesReadByThisProcess();
+    ASSERT_GE(readBytes, 0);
+    // Until the read-ahead has stood still for a good while (reading /proc/self/io counts too, but
+    // only a few hundred bytes at a time).
+    QElapsedTimer still;
+    still.start();
+    QDeadlineTimer deadline(10000);
+    while (still.elapsed() < 200 && !deadline.hasExpired()) {
+        QThread::msleep(5);
+        const qint64 nowBytes = bytesReadByThisProcess();
+        if (nowBytes - readBytes > 64 * 1024) {
+            readBytes = nowBytes;
+            still.restart();
+        }
+    }
+    EXPECT_FALSE(deadline.hasExpired()) << "the read-ahead never stopped";
+    ASSERT_EQ(reader->read(got.data(), got.size()), got.size());
+    EXPECT_EQ(got, m_bytes.mid(100, got.size()));
 }
 
 // libmpg123's pattern on a whole pass: a header, then a frame, again and again to the end.

@@ -19,7 +19,7 @@ namespace {
 // Reading block by block serves playback and seeks, a frame or a few hundred at a time.
 constexpr qint64 ownBlockBytes = 64 * 1024;
 // Reading ahead serves a pass through the whole file: larger blocks, fewer hand-overs.
-constexpr qint64 readAheadBlockBytes = 512 * 1024;
+constexpr qint64 readAheadBlockBytes = 256 * 1024;
 // Blocks the read-ahead may hold, the one being read included.
 constexpr size_t readAheadBlocks = 4;
 

@@ -11,7 +11,8 @@
 //
 // For a pass through the whole file, a second thread can read the next blocks while the caller
 // works on the current one: copying a file out of the page cache costs about as much as
-// libmpg123's scan of the same bytes, so the two run side by side.
+// libmpg123's scan of the same bytes, so the two share the copying and run side by side. The pass
+// ends at the end of the file, where reading goes on block by block.
 class FileReader
 {
 public:
@@ -28,8 +29,8 @@ public:
     qint64 read(char *data, qint64 maxBytes);
     qint64 seek(qint64 offsetBytes, int whence);
 
-    // Until stopReadingAhead(), a thread of its own reads the blocks after the one being read.
-    // Without a thread to spare, reading goes on as before.
+    // Until stopReadingAhead() or the end of the file, a thread of its own reads the blocks after
+    // the one being read. Without a thread to spare, reading goes on block by block.
     void startReadingAhead();
     void stopReadingAhead();
 

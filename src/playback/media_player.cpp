@@ -50,6 +50,20 @@ struct MediaPlayer::Private
     // Bumped by every open and close, so that an open whose scan was overtaken drops its result.
     quint64 openGeneration = 0;
     OpenFailure lastOpenFailure = OpenFailure::None;
+    // The decoder that open() is scanning on a worker, and that worker.
+    std::shared_ptr<Mp3Decoder> loadingDecoder;
+    QThread *loadingWorker = nullptr;
+
+    // Stops a running scan at its next read and waits the moment it takes the worker to end.
+    void cancelLoad()
+    {
+        if (!loadingDecoder)
+            return;
+        loadingDecoder->cancelOpen();
+        loadingWorker->wait();
+        loadingDecoder.reset();
+        loadingWorker = nullptr;
+    }
 
     qint64 lengthMs() const { return decoder ? decoder->lengthMs() : 0; }
     qint64 heardSinceStartMs() const
@@ -82,6 +96,7 @@ MediaPlayer::MediaPlayer(QObject *parent)
 MediaPlayer::~MediaPlayer()
 {
     ++d->openGeneration;
+    d->cancelLoad();
     // Events run by the teardown below find nothing open, so they start nothing.
     d->decoder.reset();
     d->state = Status::NotReady;
@@ -92,20 +107,33 @@ bool MediaPlayer::open(const QString &path)
 {
     close();
     const quint64 generation = ++d->openGeneration;
+    d->lastOpenFailure = OpenFailure::None;
 
     // The scan reads the whole file: it runs on a worker while this thread keeps its events turning.
+    // A close, another open or the player's end meanwhile cancels it.
     auto decoder = std::make_shared<Mp3Decoder>();
     bool opened = false;
     std::unique_ptr<QThread> worker(QThread::create([decoder, path, &opened] { opened = decoder->open(path); }));
     QEventLoop loop;
     connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
     QPointer<MediaPlayer> alive(this);
+    d->loadingDecoder = decoder;
+    d->loadingWorker = worker.get();
     worker->start();
     loop.exec();
+    // The loop ends before the scan only when the application quits, which drops the load.
+    const bool abandoned = !worker->isFinished();
+    if (abandoned)
+        decoder->cancelOpen();
     worker->wait();
 
-    // A close, another open or the player's end during the scan overtakes this open.
-    if (!alive || generation != d->openGeneration)
+    if (!alive)
+        return false;
+    if (d->loadingDecoder == decoder) {
+        d->loadingDecoder.reset();
+        d->loadingWorker = nullptr;
+    }
+    if (abandoned || generation != d->openGeneration)
         return false;
     d->lastOpenFailure = decoder->openFailure();
     if (!opened)
@@ -124,6 +152,7 @@ OpenFailure MediaPlayer::lastOpenFailure() const
 bool MediaPlayer::close()
 {
     ++d->openGeneration;
+    d->cancelLoad();
     if (!d->decoder)
         return false;
     const Output old = takeOutput();

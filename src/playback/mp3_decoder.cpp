@@ -1,5 +1,7 @@
 #include "playback/mp3_decoder.h"
 
+#include "playback/file_reader.h"
+
 #include <QFile>
 
 #include <mpg123.h>
@@ -8,33 +10,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 
 namespace {
 
-// libmpg123 asks for a few bytes at a time (a header, then a frame); a large stdio buffer turns that
-// into one read() per MiB instead of two per frame.
-constexpr size_t readBufferBytes = 1 << 20;
+// Growth step of libmpg123's frame index while scanning: a growing index keeps every frame (a fixed
+// one thins itself out when full), and half a MiB at a time it grows a few times, not hundreds.
+constexpr long scanIndexGrowthFrames = 1 << 16;
+// Entries left in libmpg123's index once the frame map holds every frame. A seek reads forward
+// from the nearest entry, so on a file of n frames it reads fewer than n / 2048 frames on top.
+constexpr long seekIndexEntries = 4096;
+// A thread that reads ahead during the scan pays for its start from about this size on.
+constexpr qint64 readAheadFromBytes = 16 * 1024 * 1024;
 // Decoder-side delay of layer III, which gapless decoding drops on top of the encoder's delay.
 constexpr qint64 layer3DecoderDelaySamples = 529;
-
-ssize_t readFromFile(void *handle, void *buffer, size_t bytes)
-{
-    auto *file = static_cast<std::FILE *>(handle);
-    const size_t got = std::fread(buffer, 1, bytes, file);
-    if (got == 0 && std::ferror(file))
-        return -1;
-    return ssize_t(got);
-}
-
-off_t seekInFile(void *handle, off_t offset, int whence)
-{
-    auto *file = static_cast<std::FILE *>(handle);
-    if (fseeko(file, offset, whence) != 0)
-        return -1;
-    return ftello(file);
-}
 
 void initialiseLibraryOnce()
 {
@@ -42,12 +33,17 @@ void initialiseLibraryOnce()
     std::call_once(once, [] { mpg123_init(); });
 }
 
-} // namespace
-
-void Mp3Decoder::FileCloser::operator()(std::FILE *file) const
+ssize_t readInput(void *input, void *data, size_t bytes)
 {
-    std::fclose(file);
+    return ssize_t(static_cast<FileReader *>(input)->read(static_cast<char *>(data), qint64(bytes)));
 }
+
+off_t seekInput(void *input, off_t offset, int whence)
+{
+    return off_t(static_cast<FileReader *>(input)->seek(offset, whence));
+}
+
+} // namespace
 
 void Mp3Decoder::HandleDeleter::operator()(mpg123_handle_struct *handle) const
 {
@@ -65,7 +61,10 @@ qint64 Mp3Decoder::lengthMs() const
 bool Mp3Decoder::open(const QString &path)
 {
     reset();
-    const OpenFailure failure = tryOpen(path);
+    OpenFailure failure = tryOpen(path);
+    // A cancelled open fails however far it got and whatever libmpg123 made of the failed reads.
+    if (m_cancelled.load(std::memory_order_relaxed))
+        failure = OpenFailure::Unreadable;
     if (failure != OpenFailure::None) {
         reset();
         m_openFailure = failure;
@@ -75,9 +74,9 @@ bool Mp3Decoder::open(const QString &path)
 
 void Mp3Decoder::reset()
 {
-    // The handle reads from the file, so it goes first.
+    // The handle reads from the input, so it goes first.
     m_handle.reset();
-    m_file.reset();
+    m_input.reset();
     m_sampleRate = 0;
     m_channels = 0;
     m_lengthSamples = 0;
@@ -91,12 +90,8 @@ OpenFailure Mp3Decoder::tryOpen(const QString &path)
 {
     if (const OpenFailure failure = openStream(path); failure != OpenFailure::None)
         return failure;
-    if (!lockOutputFormat() || mpg123_scan(m_handle.get()) != MPG123_OK)
-        return OpenFailure::NotMp3;
-    m_lengthSamples = mpg123_length(m_handle.get());
-    if (m_lengthSamples <= 0 || !buildFrameMap() || !seekToSample(0))
-        return OpenFailure::NotMp3;
-    return OpenFailure::None;
+    const bool decodable = lockOutputFormat() && scan() && buildFrameMap() && seekToSample(0);
+    return decodable ? OpenFailure::None : OpenFailure::NotMp3;
 }
 
 OpenFailure Mp3Decoder::openStream(const QString &path)
@@ -107,30 +102,23 @@ OpenFailure Mp3Decoder::openStream(const QString &path)
     const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         return OpenFailure::Unreadable;
-    m_file.reset(fdopen(descriptor, "rb"));
-    if (!m_file) {
-        ::close(descriptor);
-        return OpenFailure::Unreadable;
-    }
+    m_input = std::make_unique<FileReader>(descriptor, m_cancelled);
     struct stat info {};
     if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))
         return OpenFailure::Unreadable;
     if (info.st_size == 0)
         return OpenFailure::Empty;
     m_fileSizeBytes = info.st_size;
-    if (std::setvbuf(m_file.get(), nullptr, _IOFBF, readBufferBytes) != 0)
-        return OpenFailure::Unreadable;
 
     int error = MPG123_OK;
     m_handle.reset(mpg123_new(nullptr, &error));
     if (!m_handle)
         return OpenFailure::NotMp3;
     mpg123_handle *handle = m_handle.get();
-    // A negative index size lets the frame index grow so that it keeps every single frame.
     const bool opened = mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0) == MPG123_OK
-        && mpg123_param(handle, MPG123_INDEX_SIZE, -4096, 0) == MPG123_OK
-        && mpg123_replace_reader_handle(handle, readFromFile, seekInFile, nullptr) == MPG123_OK
-        && mpg123_open_handle(handle, m_file.get()) == MPG123_OK;
+        && mpg123_param(handle, MPG123_INDEX_SIZE, -scanIndexGrowthFrames, 0) == MPG123_OK
+        && mpg123_replace_reader_handle(handle, readInput, seekInput, nullptr) == MPG123_OK
+        && mpg123_open_handle(handle, m_input.get()) == MPG123_OK;
     return opened ? OpenFailure::None : OpenFailure::NotMp3;
 }
 
@@ -149,6 +137,18 @@ bool Mp3Decoder::lockOutputFormat()
         && mpg123_format(handle, rate, channels, MPG123_ENC_SIGNED_16) == MPG123_OK;
 }
 
+bool Mp3Decoder::scan()
+{
+    if (m_fileSizeBytes >= readAheadFromBytes)
+        m_input->startReadingAhead();
+    const bool scanned = mpg123_scan(m_handle.get()) == MPG123_OK;
+    m_input->stopReadingAhead();
+    if (!scanned)
+        return false;
+    m_lengthSamples = mpg123_length(m_handle.get());
+    return m_lengthSamples > 0;
+}
+
 bool Mp3Decoder::buildFrameMap()
 {
     mpg123_handle *handle = m_handle.get();
@@ -158,11 +158,14 @@ bool Mp3Decoder::buildFrameMap()
     if (mpg123_index(handle, &offsets, &step, &fill) != MPG123_OK || fill == 0 || step != 1)
         return false;
     std::vector<qint64> frameOffsetsBytes(offsets, offsets + fill);
+    // The frame map holds every frame now; libmpg123's seeks do with a thinned index.
+    if (mpg123_param(handle, MPG123_INDEX_SIZE, seekIndexEntries, 0) != MPG123_OK)
+        return false;
 
     // The last frame ends where its header says, unless the file is cut short inside it.
     qint64 endOffsetBytes = m_fileSizeBytes;
     std::array<std::uint8_t, 4> header{};
-    if (pread(fileno(m_file.get()), header.data(), header.size(), off_t(frameOffsetsBytes.back())) == 4) {
+    if (pread(m_input->descriptor(), header.data(), header.size(), off_t(frameOffsetsBytes.back())) == 4) {
         if (const std::optional<int> frameBytes = mpegFrameBytes(header))
             endOffsetBytes = std::min(m_fileSizeBytes, frameOffsetsBytes.back() + *frameBytes);
     }

@@ -4,9 +4,10 @@
 
 #include <QString>
 
-#include <cstdio>
+#include <atomic>
 #include <memory>
 
+class FileReader;
 struct mpg123_handle_struct;
 
 // Why a file could not be opened, in the words a user needs.
@@ -19,7 +20,8 @@ enum class OpenFailure {
 
 // One MP3 file opened with libmpg123: scanned at open for its exact gapless length and frame map,
 // then decoded on demand to interleaved signed 16-bit PCM at the file's own rate and channel count.
-// Not thread-safe; it may be opened on one thread and used on another afterwards.
+// Not thread-safe but for cancelOpen(); it may be opened on one thread and used on another
+// afterwards.
 class Mp3Decoder
 {
 public:
@@ -32,6 +34,9 @@ public:
     // openFailure() says why. Only regular files are opened, so a named pipe never blocks.
     bool open(const QString &path);
     OpenFailure openFailure() const { return m_openFailure; }
+    // From any thread: an open() that is running stops at its next read of the file and fails as
+    // Unreadable, and so does every later open().
+    void cancelOpen() { m_cancelled.store(true, std::memory_order_relaxed); }
 
     int sampleRate() const { return m_sampleRate; }
     int channels() const { return m_channels; }
@@ -51,13 +56,15 @@ private:
     void reset();
     OpenFailure openStream(const QString &path);
     bool lockOutputFormat();
+    bool scan();
     bool buildFrameMap();
 
-    struct FileCloser { void operator()(std::FILE *file) const; };
     struct HandleDeleter { void operator()(mpg123_handle_struct *handle) const; };
 
-    // The file outlives the handle that reads from it, so it is declared first.
-    std::unique_ptr<std::FILE, FileCloser> m_file;
+    // Declared in the order they must outlive each other: the input reads the flag, and the
+    // handle reads from the input.
+    std::atomic<bool> m_cancelled{false};
+    std::unique_ptr<FileReader> m_input;
     std::unique_ptr<mpg123_handle_struct, HandleDeleter> m_handle;
     int m_sampleRate = 0;
     int m_channels = 0;

@@ -1,13 +1,18 @@
 #include "playback/mp3_decoder.h"
 
+#include "support/bytes_read.h"
 #include "support/fixtures.h"
+#include "support/long_mp3.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <thread>
 
 namespace {
 
@@ -77,4 +82,136 @@ INSTANTIATE_TEST_SUITE_P(Inputs, OpeningAgain,
                              return std::string(input.param.name).substr(0, std::string(input.param.name).find('.'));
                          });
 
+// Decodes whole sample frames until `bytes` are filled or the stream ends.
+QByteArray decode(Mp3Decoder &decoder, qint64 bytes)
+{
+    QByteArray pcm(bytes, '\0');
+    qint64 filled = 0;
+    while (filled < bytes) {
+        const qint64 got = decoder.read(pcm.data() + filled, bytes - filled);
+        if (got <= 0)
+            break;
+        filled += got;
+    }
+    pcm.truncate(filled);
+    return pcm;
+}
+
+// Long files, made once for the suite: far more frames than libmpg123's seek index keeps.
+class LongMp3 : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = new QTemporaryDir;
+        s_tenMinutesFrames = writeLongMp3(tenMinutesPath(), 100);
+        s_fortyMinutesFrames = writeLongMp3(fortyMinutesPath(), 400);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_folder;
+        s_folder = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_GT(s_tenMinutesFrames, 0);
+        ASSERT_GT(s_fortyMinutesFrames, 0);
+    }
+
+    static QString tenMinutesPath() { return s_folder->filePath(QStringLiteral("ten_minutes.mp3")); }
+    static QString fortyMinutesPath() { return s_folder->filePath(QStringLiteral("forty_minutes.mp3")); }
+
+    static inline QTemporaryDir *s_folder = nullptr;
+    static inline qint64 s_tenMinutesFrames = 0;
+    static inline qint64 s_fortyMinutesFrames = 0;
+};
+
 } // namespace
+
+// Every frame is in the map, in order, each where the one before it ends, and the length counts
+// them all: the scan lost nothing on the way through a long file.
+TEST_F(LongMp3, FrameMapHoldsEveryFrame)
+{
+    Mp3Decoder decoder;
+    ASSERT_TRUE(decoder.open(fortyMinutesPath()));
+    const QByteArray bytes = fileContents(fortyMinutesPath());
+    const std::vector<qint64> &offsets = decoder.frameMap().frameOffsetsBytes();
+    ASSERT_EQ(qint64(offsets.size()), s_fortyMinutesFrames);
+    EXPECT_EQ(offsets.front(), 0);
+    for (size_t i = 1; i < offsets.size(); ++i) {
+        const qint64 frameBytes = offsets[i] - offsets[i - 1];
+        ASSERT_EQ(countMpegFrames(bytes.mid(offsets[i - 1], frameBytes)), 1) << "frame " << i - 1;
+    }
+    EXPECT_EQ(countMpegFrames(bytes.mid(offsets.back())), 1);
+    EXPECT_EQ(decoder.frameMap().endOffsetBytes(), bytes.size());
+    // Without an Info frame nothing is trimmed: every frame's 1152 samples count.
+    EXPECT_EQ(decoder.lengthSamples(), s_fortyMinutesFrames * 1152);
+}
+
+// A seek anywhere gives the very samples that decoding straight through gives there.
+TEST_F(LongMp3, SeeksAreSampleExact)
+{
+    Mp3Decoder seeking;
+    Mp3Decoder straight;
+    ASSERT_TRUE(seeking.open(tenMinutesPath()));
+    ASSERT_TRUE(straight.open(tenMinutesPath()));
+    const qint64 length = seeking.lengthSamples();
+    const int frameBytes = seeking.bytesPerSampleFrame();
+    const qint64 comparedBytes = 2000 * frameBytes;
+    qint64 straightAt = 0; // the targets ascend, so decoding straight through only goes forward
+    // The start, the last sample of a frame, the first of another, and places all over the file.
+    for (const qint64 target : {qint64(0), qint64(2 * 1152 - 1), qint64(4 * 1152), length / 7 + 333, length / 3,
+                                length / 2 + 1, length * 5 / 6 + 577, length - 2000}) {
+        ASSERT_TRUE(seeking.seekToSample(target)) << target;
+        const QByteArray afterSeek = decode(seeking, comparedBytes);
+        straightAt += decode(straight, (target - straightAt) * frameBytes).size() / frameBytes;
+        ASSERT_EQ(straightAt, target);
+        const QByteArray straightThrough = decode(straight, comparedBytes);
+        straightAt += straightThrough.size() / frameBytes;
+        ASSERT_EQ(afterSeek.size(), comparedBytes) << target;
+        EXPECT_TRUE(afterSeek == straightThrough) << "the samples after a seek to " << target << " differ";
+    }
+}
+
+// A cancel that comes before the open has even begun still counts, and for every open after it.
+TEST(Mp3DecoderCancel, ACancelledDecoderOpensNothing)
+{
+    Mp3Decoder decoder;
+    decoder.cancelOpen();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_FALSE(decoder.open(fixturePath(QStringLiteral("cbr.mp3"))));
+        EXPECT_EQ(decoder.openFailure(), OpenFailure::Unreadable);
+        EXPECT_EQ(decoder.lengthSamples(), 0);
+        EXPECT_TRUE(decoder.frameMap().isEmpty());
+    }
+}
+
+// A cancel from another thread stops the scan at its next read: the open fails long before the
+// file has been read through.
+TEST_F(LongMp3, CancelStopsARunningScan)
+{
+    const qint64 fileBytes = QFileInfo(fortyMinutesPath()).size();
+    ASSERT_GE(bytesReadByThisProcess(), 0);
+    // A busy machine may hold this thread back until the scan is nearly done; such a try proves
+    // nothing, so it is made again.
+    for (int tries = 0; tries < 5; ++tries) {
+        const qint64 startBytes = bytesReadByThisProcess();
+        Mp3Decoder decoder;
+        bool opened = true;
+        std::thread scan([&] { opened = decoder.open(fortyMinutesPath()); });
+        qint64 cancelledAtBytes = 0;
+        while ((cancelledAtBytes = bytesReadByThisProcess() - startBytes) < 1024 * 1024)
+            std::this_thread::yield();
+        decoder.cancelOpen();
+        scan.join();
+        if (cancelledAtBytes >= fileBytes / 2 && tries < 4)
+            continue;
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(decoder.openFailure(), OpenFailure::Unreadable);
+        EXPECT_TRUE(decoder.frameMap().isEmpty());
+        ASSERT_LT(cancelledAtBytes, fileBytes / 2) << "the cancel always came late";
+        EXPECT_LT(bytesReadByThisProcess() - startBytes - cancelledAtBytes, fileBytes / 4)
+            << "the scan went on after the cancel";
+        break;
+    }
+}

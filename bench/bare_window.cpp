@@ -68,7 +68,8 @@ class Canvas : public QWidget
 {
 public:
     explicit Canvas(QWidget *parent)
-        : QWidget(parent), m_image(windowSize, QImage::Format_RGB32)
+        : QWidget(parent)
+        , m_image(windowSize, QImage::Format_RGB32)
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         resize(windowSize);
@@ -76,10 +77,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QPainter(this).drawImage(event->rect(), m_image, event->rect());
-    }
+    void paintEvent(QPaintEvent *event) override { QPainter(this).drawImage(event->rect(), m_image, event->rect()); }
 
 private:
     QImage m_image;

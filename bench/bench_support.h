@@ -24,18 +24,14 @@ inline double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-inline double ratio(double ours, double anchor)
-{
-    return anchor > 0 ? ours / anchor : 0;
-}
+inline double ratio(double ours, double anchor) { return anchor > 0 ? ours / anchor : 0; }
 
 // One line of the closing table: "row", then figure, ours, anchor, ratio and goal, tab-separated.
 // bench/run.sh takes these lines out of the details and prints them together at the end.
-inline void printRow(const std::string &figure, const std::string &ours, const std::string &anchor,
-                     double ratioValue, const std::string &goal)
+inline void printRow(const std::string &figure, const std::string &ours, const std::string &anchor, double ratioValue,
+                     const std::string &goal)
 {
-    std::printf("row\t%s\t%s\t%s\t%.2f\t%s\n", figure.c_str(), ours.c_str(), anchor.c_str(), ratioValue,
-                goal.c_str());
+    std::printf("row\t%s\t%s\t%s\t%.2f\t%s\n", figure.c_str(), ours.c_str(), anchor.c_str(), ratioValue, goal.c_str());
     std::fflush(stdout);
 }
 
@@ -93,7 +89,7 @@ inline long long heapInUseBytes()
         return size ? std::atoll(size + 6) : 0LL;
     };
     const long long inUse = field("<system type=\"current\"") - field("<total type=\"fast\"")
-                          - field("<total type=\"rest\"") + field("<total type=\"mmap\"");
+        - field("<total type=\"rest\"") + field("<total type=\"mmap\"");
     std::free(text);
     return inUse;
 }

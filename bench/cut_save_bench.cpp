@@ -44,7 +44,9 @@ bool saveAsProgram(const QString &source, const QString &target, ByteRange range
 
 struct Descriptor
 {
-    explicit Descriptor(int value) : fd(value) {}
+    explicit Descriptor(int value)
+        : fd(value)
+    {}
     ~Descriptor()
     {
         if (fd >= 0)
@@ -66,8 +68,8 @@ bool copyRange(const QString &source, const QString &target, ByteRange range, Sy
             return false;
         size_t done = 0;
         while (done < buffer.size()) {
-            const ssize_t got = ::pread(in.fd, buffer.data() + done, buffer.size() - done,
-                                        off_t(range.beginIndex) + off_t(done));
+            const ssize_t got =
+                ::pread(in.fd, buffer.data() + done, buffer.size() - done, off_t(range.beginIndex) + off_t(done));
             if (got <= 0)
                 return false;
             done += size_t(got);
@@ -196,8 +198,9 @@ int main(int argc, char **argv)
         arguments.remove(at, 2);
     }
     if (arguments.size() != 3) {
-        std::fprintf(stderr, "usage: cut_save_bench SOURCE SECONDS FOLDER [--rounds N] [--sync fdatasync|fsync|none]\n"
-                             "       cut_save_bench --save-once SOURCE TARGET\n");
+        std::fprintf(stderr,
+                     "usage: cut_save_bench SOURCE SECONDS FOLDER [--rounds N] [--sync fdatasync|fsync|none]\n"
+                     "       cut_save_bench --save-once SOURCE TARGET\n");
         return 2;
     }
     return benchSave(arguments[0], arguments[1].toLongLong() * 1000, arguments[2], rounds, sync);

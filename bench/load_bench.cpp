@@ -138,8 +138,8 @@ std::string describe(qint64 sizeBytes, qint64 lengthMs)
 {
     const long minutes = std::lround(double(lengthMs) / 60000.0);
     const long kbps = lengthMs > 0 ? std::lround(double(sizeBytes) * 8.0 / double(lengthMs)) : 0;
-    const std::string length = minutes >= 120 && minutes % 60 == 0 ? std::to_string(minutes / 60) + " h"
-                                                                    : std::to_string(minutes) + " min";
+    const std::string length =
+        minutes >= 120 && minutes % 60 == 0 ? std::to_string(minutes / 60) + " h" : std::to_string(minutes) + " min";
     return length + " " + std::to_string(kbps) + "k";
 }
 
@@ -212,8 +212,8 @@ bool benchLoad(const QString &path, int runs)
                 floor / megabytes, everyFrame.indexedFrames);
     std::printf("  floor, libmpg123's default index  median %8.1f ms  %6.2f ms/MB  (%zu entries)\n", thinned,
                 thinned / megabytes, defaultIndex.indexedFrames);
-    std::printf("  keeping every frame costs the floor %+.1f %%; player / floor %.2f\n",
-                (floor / thinned - 1) * 100, ours / floor);
+    std::printf("  keeping every frame costs the floor %+.1f %%; player / floor %.2f\n", (floor / thinned - 1) * 100,
+                ours / floor);
     bench::printRow("load " + name + " (ms, ms/MB)",
                     bench::format("%.1f", ours) + bench::format(", %.2f", ours / megabytes),
                     bench::format("%.1f", floor) + bench::format(", %.2f", floor / megabytes),

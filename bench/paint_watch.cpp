@@ -169,8 +169,9 @@ int main(int argc, char **argv)
 {
     const std::optional<Options> options = parse(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: paint_watch --region X,Y,W,H [--settle-ms MS] [--poll-ms MS] [--timeout-ms MS]"
-                             " [--save FILE.png] -- PROGRAM [ARGUMENTS...]\n");
+        std::fprintf(stderr,
+                     "usage: paint_watch --region X,Y,W,H [--settle-ms MS] [--poll-ms MS] [--timeout-ms MS]"
+                     " [--save FILE.png] -- PROGRAM [ARGUMENTS...]\n");
         return 2;
     }
     Display *display = XOpenDisplay(nullptr);

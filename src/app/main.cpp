@@ -1,5 +1,5 @@
-#include "window/main_window.h"
 #include "timeline/timeline_ruler.h"
+#include "window/main_window.h"
 
 #include <QApplication>
 #include <QDir>

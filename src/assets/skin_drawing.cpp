@@ -12,8 +12,7 @@
 // again in the middle; each call keeps its own handles, and the surface hands out a fresh handle
 // for every load, so a nested call never touches the pictures of the call it interrupts.
 
-void drawSkinImage(DrawingSurface &surface, int x, int y, int width, int height,
-                   QByteArrayView bitmapFile)
+void drawSkinImage(DrawingSurface &surface, int x, int y, int width, int height, QByteArrayView bitmapFile)
 {
     const int handle = surface.loadImage(bitmapFile);
     surface.drawImage(handle, x, y, width, height, colour::red);

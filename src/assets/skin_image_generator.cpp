@@ -27,7 +27,11 @@ Rgb mix(Rgb from, Rgb to, double fraction)
 class Picture
 {
 public:
-    Picture(int width, int height) : m_width(width), m_height(height), m_pixels(std::size_t(width * height)) {}
+    Picture(int width, int height)
+        : m_width(width)
+        , m_height(height)
+        , m_pixels(std::size_t(width * height))
+    {}
 
     int width() const { return m_width; }
     int height() const { return m_height; }

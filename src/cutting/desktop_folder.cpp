@@ -25,7 +25,4 @@ QString existingFolderOrHome(const QString &folder)
     return withTrailingSeparator(QDir::homePath());
 }
 
-QString desktopFolderPath(const DesktopLocationLookup &lookup)
-{
-    return existingFolderOrHome(lookup());
-}
+QString desktopFolderPath(const DesktopLocationLookup &lookup) { return existingFolderOrHome(lookup()); }

@@ -6,7 +6,8 @@
 
 std::optional<SourceIdentity> sourceIdentityOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {};
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
         return std::nullopt;
     return SourceIdentity{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),

@@ -11,8 +11,7 @@ FrameMap::FrameMap(std::vector<qint64> frameOffsetsBytes, qint64 endOffsetBytes,
     , m_leadingSamples(std::max<qint64>(0, leadingSamples))
     , m_sampleRate(std::max(1, sampleRate))
     , m_lengthSamples(std::max<qint64>(0, lengthSamples))
-{
-}
+{}
 
 qint64 FrameMap::offsetAtSample(qint64 sample) const
 {
@@ -49,8 +48,8 @@ std::optional<int> mpegFrameBytes(std::span<const std::uint8_t, 4> header)
         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},    // MPEG 1 layer II
         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},     // MPEG 1 layer III
         {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},    // MPEG 2/2.5 layer I
-        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},        // MPEG 2/2.5 layer II
-        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},        // MPEG 2/2.5 layer III
+        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},         // MPEG 2/2.5 layer II
+        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},         // MPEG 2/2.5 layer III
     }};
     static constexpr std::array<int, 3> mpeg1Rates{44100, 48000, 32000};
     const bool mpeg1 = versionBits == 3;

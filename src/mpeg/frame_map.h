@@ -16,8 +16,8 @@ class FrameMap
 public:
     FrameMap() = default;
     // `lengthSamples` is the decoded (gapless) length of the stream, per channel.
-    FrameMap(std::vector<qint64> frameOffsetsBytes, qint64 endOffsetBytes, int samplesPerFrame,
-             qint64 leadingSamples, int sampleRate, qint64 lengthSamples);
+    FrameMap(std::vector<qint64> frameOffsetsBytes, qint64 endOffsetBytes, int samplesPerFrame, qint64 leadingSamples,
+             int sampleRate, qint64 lengthSamples);
 
     // No frames: nothing was opened, or it could not be decoded.
     bool isEmpty() const { return m_frameOffsetsBytes.empty(); }

@@ -5,7 +5,7 @@
 namespace {
 // About a third of a second of 44.1 kHz stereo: decoding it takes well under a millisecond.
 constexpr qint64 chunkBytes = 64 * 1024;
-}
+} // namespace
 
 DecoderDevice::DecoderDevice(Mp3Decoder &decoder, QObject *parent)
     : QIODevice(parent)
@@ -14,15 +14,9 @@ DecoderDevice::DecoderDevice(Mp3Decoder &decoder, QObject *parent)
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
-bool DecoderDevice::atEnd() const
-{
-    return m_decoder.atEnd();
-}
+bool DecoderDevice::atEnd() const { return m_decoder.atEnd(); }
 
-qint64 DecoderDevice::bytesAvailable() const
-{
-    return m_decoder.atEnd() ? 0 : chunkBytes;
-}
+qint64 DecoderDevice::bytesAvailable() const { return m_decoder.atEnd() ? 0 : chunkBytes; }
 
 qint64 DecoderDevice::deliveredMs() const
 {
@@ -39,7 +33,4 @@ qint64 DecoderDevice::readData(char *data, qint64 maxBytes)
     return bytes;
 }
 
-qint64 DecoderDevice::writeData(const char *, qint64)
-{
-    return -1;
-}
+qint64 DecoderDevice::writeData(const char *, qint64) { return -1; }

@@ -45,8 +45,7 @@ public:
     explicit ReadAhead(int descriptor)
         : m_descriptor(descriptor)
         , m_thread([this] { run(); })
-    {
-    }
+    {}
 
     ~ReadAhead()
     {
@@ -164,16 +163,15 @@ private:
     bool m_holding = false;       // the reader holds m_blocks[m_first]
     qint64 m_nextOffsetBytes = 0; // where the next block claimed starts
     bool m_threadReading = false;
-    bool m_ended = true;          // nothing more to claim: the end of the file, an error, or no start yet
+    bool m_ended = true; // nothing more to claim: the end of the file, an error, or no start yet
     bool m_stopping = false;
-    std::thread m_thread;         // last, so that it starts once everything above is set
+    std::thread m_thread; // last, so that it starts once everything above is set
 };
 
 FileReader::FileReader(int descriptor, const std::atomic<bool> &cancelled)
     : m_descriptor(descriptor)
     , m_cancelled(cancelled)
-{
-}
+{}
 
 FileReader::~FileReader()
 {
@@ -237,7 +235,8 @@ qint64 FileReader::seek(qint64 offsetBytes, int whence)
     if (whence == SEEK_CUR) {
         baseBytes = m_positionBytes;
     } else if (whence == SEEK_END) {
-        struct stat info {};
+        struct stat info
+        {};
         if (fstat(m_descriptor, &info) != 0)
             return -1;
         baseBytes = info.st_size;

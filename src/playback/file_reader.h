@@ -43,8 +43,8 @@ private:
     const std::atomic<bool> &m_cancelled;
     std::unique_ptr<char[]> m_ownBlock; // read into here when no thread reads ahead
     std::unique_ptr<ReadAhead> m_readAhead;
-    const char *m_blockData = nullptr;  // the block being read: in m_ownBlock or in the read-ahead
-    qint64 m_blockOffsetBytes = 0;      // where in the file the block starts
+    const char *m_blockData = nullptr; // the block being read: in m_ownBlock or in the read-ahead
+    qint64 m_blockOffsetBytes = 0;     // where in the file the block starts
     qint64 m_blockSizeBytes = 0;
-    qint64 m_positionBytes = 0;         // where the next read starts
+    qint64 m_positionBytes = 0; // where the next read starts
 };

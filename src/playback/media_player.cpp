@@ -21,7 +21,7 @@ namespace {
 // Without a sink the source is read this often, this far ahead of the silent clock.
 constexpr int silentReadIntervalMs = 100;
 constexpr qint64 silentReadAheadMs = 500;
-}
+} // namespace
 
 // What plays: a sink reading a source that decodes from a decoder, declared in the order they must
 // die (the sink reads the source, the source reads the decoder). Without a sink the silent clock
@@ -144,10 +144,7 @@ bool MediaPlayer::open(const QString &path)
     return true;
 }
 
-OpenFailure MediaPlayer::lastOpenFailure() const
-{
-    return d->lastOpenFailure;
-}
+OpenFailure MediaPlayer::lastOpenFailure() const { return d->lastOpenFailure; }
 
 bool MediaPlayer::close()
 {
@@ -161,15 +158,9 @@ bool MediaPlayer::close()
     return true;
 }
 
-MediaPlayer::Status MediaPlayer::status() const
-{
-    return d->state;
-}
+MediaPlayer::Status MediaPlayer::status() const { return d->state; }
 
-int MediaPlayer::length() const
-{
-    return int(d->lengthMs());
-}
+int MediaPlayer::length() const { return int(d->lengthMs()); }
 
 int MediaPlayer::position() const
 {
@@ -185,10 +176,7 @@ int MediaPlayer::position() const
     return int(std::min(d->seekBaseMs + d->heardSinceStartMs(), d->endMs()));
 }
 
-int MediaPlayer::lengthSeconds() const
-{
-    return length() / 1000;
-}
+int MediaPlayer::lengthSeconds() const { return length() / 1000; }
 
 bool MediaPlayer::play(int fromMs)
 {
@@ -354,8 +342,8 @@ void MediaPlayer::checkForEnd()
     if (d->state != Status::Playing)
         return;
     const Output &output = d->output;
-    const bool drained = output.sink && output.sink->state() == QAudio::IdleState && output.source
-                         && output.source->atEnd();
+    const bool drained =
+        output.sink && output.sink->state() == QAudio::IdleState && output.source && output.source->atEnd();
     const qint64 endMs = d->endMs();
     if (position() < endMs && !drained) {
         scheduleEndCheck();

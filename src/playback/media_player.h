@@ -33,7 +33,7 @@ public:
     bool close();
 
     Status status() const;
-    int length() const;        // exact decoded duration in ms; 0 with nothing open
+    int length() const; // exact decoded duration in ms; 0 with nothing open
     // ms actually heard, frozen at the moment of a pause; −1 with nothing open. Playback that can
     // decode no further (a file cut short on disk) ends where its audio ended.
     int position() const;

@@ -45,18 +45,12 @@ off_t seekInput(void *input, off_t offset, int whence)
 
 } // namespace
 
-void Mp3Decoder::HandleDeleter::operator()(mpg123_handle_struct *handle) const
-{
-    mpg123_delete(handle);
-}
+void Mp3Decoder::HandleDeleter::operator()(mpg123_handle_struct *handle) const { mpg123_delete(handle); }
 
 Mp3Decoder::Mp3Decoder() = default;
 Mp3Decoder::~Mp3Decoder() = default;
 
-qint64 Mp3Decoder::lengthMs() const
-{
-    return m_sampleRate > 0 ? m_lengthSamples * 1000 / m_sampleRate : 0;
-}
+qint64 Mp3Decoder::lengthMs() const { return m_sampleRate > 0 ? m_lengthSamples * 1000 / m_sampleRate : 0; }
 
 bool Mp3Decoder::open(const QString &path)
 {
@@ -103,7 +97,8 @@ OpenFailure Mp3Decoder::openStream(const QString &path)
     if (descriptor < 0)
         return OpenFailure::Unreadable;
     m_input = std::make_unique<FileReader>(descriptor, m_cancelled);
-    struct stat info {};
+    struct stat info
+    {};
     if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))
         return OpenFailure::Unreadable;
     if (info.st_size == 0)

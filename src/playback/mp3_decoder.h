@@ -15,7 +15,7 @@ enum class OpenFailure {
     None,
     Unreadable, // missing, not a regular file, or no permission to read it
     Empty,
-    NotMp3,     // no MP3 audio that libmpg123 can decode
+    NotMp3, // no MP3 audio that libmpg123 can decode
 };
 
 // One MP3 file opened with libmpg123: scanned at open for its exact gapless length and frame map,
@@ -59,7 +59,10 @@ private:
     bool scan();
     bool buildFrameMap();
 
-    struct HandleDeleter { void operator()(mpg123_handle_struct *handle) const; };
+    struct HandleDeleter
+    {
+        void operator()(mpg123_handle_struct *handle) const;
+    };
 
     // Declared in the order they must outlive each other: the input reads the flag, and the
     // handle reads from the input.

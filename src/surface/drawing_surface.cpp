@@ -23,7 +23,8 @@ QPen makePen(int colourValue, int width)
 
 struct ExactPainter : QPainter
 {
-    explicit ExactPainter(QImage *image) : QPainter(image)
+    explicit ExactPainter(QImage *image)
+        : QPainter(image)
     {
         setRenderHint(QPainter::Antialiasing, false);
         setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -34,15 +35,13 @@ struct ExactPainter : QPainter
 } // namespace
 
 DrawingSurface::DrawingSurface(QSize size, QObject *parent)
-    : QObject(parent), m_image(size, QImage::Format_RGB32)
+    : QObject(parent)
+    , m_image(size, QImage::Format_RGB32)
 {
     m_image.fill(Qt::white);
 }
 
-void DrawingSurface::setPenWidth(int pixels)
-{
-    m_penWidth = std::clamp(pixels, 0, 32767);
-}
+void DrawingSurface::setPenWidth(int pixels) { m_penWidth = std::clamp(pixels, 0, 32767); }
 
 void DrawingSurface::setFont(const QStringList &faces, int points)
 {
@@ -140,8 +139,8 @@ void DrawingSurface::drawGradientRectangle(int left, int top, int width, int hei
             const QColor to = colour::toQColor(colours[k + 1]);
             const double f = double(t % bandLength) / bandLength;
             const auto blend = [f](int a, int b) { return a + int(f * (b - a)); };
-            row[canvasX] = qRgb(blend(from.red(), to.red()), blend(from.green(), to.green()),
-                                blend(from.blue(), to.blue()));
+            row[canvasX] =
+                qRgb(blend(from.red(), to.red()), blend(from.green(), to.green()), blend(from.blue(), to.blue()));
         }
     }
     markChanged(area);
@@ -191,13 +190,9 @@ int DrawingSurface::loadImage(QByteArrayView bitmapFile)
     return handle;
 }
 
-void DrawingSurface::unloadImage(int handle)
-{
-    m_images.erase(handle);
-}
+void DrawingSurface::unloadImage(int handle) { m_images.erase(handle); }
 
-void DrawingSurface::drawImage(int handle, int x, int y, int width, int height,
-                               std::optional<int> keyColour)
+void DrawingSurface::drawImage(int handle, int x, int y, int width, int height, std::optional<int> keyColour)
 {
     const auto found = m_images.find(handle);
     if (found == m_images.end() || width < 1 || height < 1)

@@ -59,8 +59,7 @@ public:
     int loadedImageCount() const { return int(m_images.size()); }
     // Stretches the picture to width × height; canvas pixels under pixels of exactly `keyColour`
     // stay as they are. An unknown handle draws nothing.
-    void drawImage(int handle, int x, int y, int width, int height,
-                   std::optional<int> keyColour = std::nullopt);
+    void drawImage(int handle, int x, int y, int width, int height, std::optional<int> keyColour = std::nullopt);
 
     // The text's top-left corner at (x, y), in the current font, black, without background.
     void writeTextAt(int x, int y, const QString &text);

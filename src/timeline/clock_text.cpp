@@ -11,10 +11,7 @@ QString clockText(int minutes, int seconds)
 
 } // namespace
 
-QString twoDigitField(const QString &decimalText)
-{
-    return (QLatin1Char('0') + decimalText).right(2);
-}
+QString twoDigitField(const QString &decimalText) { return (QLatin1Char('0') + decimalText).right(2); }
 
 QString clockTextFromMilliseconds(int positionMs)
 {

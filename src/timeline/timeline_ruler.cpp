@@ -16,10 +16,7 @@ constexpr int longTickReach = 10;
 constexpr int endLineReach = layout::cursorReach;
 
 // Kept real until here, so an odd canvas height puts the middle between two rows.
-double rulerMid(const DrawingSurface &canvas)
-{
-    return layout::rulerMiddle(canvas.height());
-}
+double rulerMid(const DrawingSurface &canvas) { return layout::rulerMiddle(canvas.height()); }
 
 // A vertical line from trunc(mid − reach) to trunc(mid + reach); the lower end is not painted.
 void drawVertical(DrawingSurface &canvas, int x, int reach)

@@ -4,8 +4,8 @@
 
 class DrawingSurface;
 
-// The playback ruler of 100 steps and its cursor, drawn where the canvas layout puts it. The ruler keeps no copy of the picture: moving the cursor
-// clears one column back to the canvas background and redraws the mark that belongs there.
+// The playback ruler of 100 steps and its cursor, drawn where the canvas layout puts it. The ruler keeps no copy of the
+// picture: moving the cursor clears one column back to the canvas background and redraws the mark that belongs there.
 class TimelineRuler
 {
 public:

@@ -4,7 +4,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-CanvasWidget::CanvasWidget(QWidget *parent) : QWidget(parent)
+CanvasWidget::CanvasWidget(QWidget *parent)
+    : QWidget(parent)
 {
     setFixedSize(m_surface.width(), m_surface.height());
     setMouseTracking(true);

@@ -12,9 +12,14 @@
 
 #include <array>
 
-CutMarking::CutMarking(CutState &state, const MediaPlayer &player, const TimelineRuler &ruler,
-                       DrawingSurface &canvas, Buttons buttons, QObject *parent)
-    : QObject(parent), m_state(state), m_player(player), m_ruler(ruler), m_canvas(canvas), m_buttons(buttons)
+CutMarking::CutMarking(CutState &state, const MediaPlayer &player, const TimelineRuler &ruler, DrawingSurface &canvas,
+                       Buttons buttons, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_player(player)
+    , m_ruler(ruler)
+    , m_canvas(canvas)
+    , m_buttons(buttons)
 {
     connect(m_buttons.start, &QPushButton::clicked, this, &CutMarking::markStart);
     connect(m_buttons.end, &QPushButton::clicked, this, &CutMarking::markEnd);

@@ -24,8 +24,8 @@ public:
         QPushButton *save;  // 按钮1
     };
 
-    CutMarking(CutState &state, const MediaPlayer &player, const TimelineRuler &ruler,
-               DrawingSurface &canvas, Buttons buttons, QObject *parent = nullptr);
+    CutMarking(CutState &state, const MediaPlayer &player, const TimelineRuler &ruler, DrawingSurface &canvas,
+               Buttons buttons, QObject *parent = nullptr);
 
     void markStart();
     void markEnd();

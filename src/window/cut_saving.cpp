@@ -10,21 +10,21 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-CutSaving::CutSaving(const CutState &state, QLineEdit *pathBox, QPushButton *saveButton,
-                     FileDialogControl &dialog, QWidget *window, QObject *parent)
-    : QObject(parent), m_state(state), m_pathBox(pathBox), m_dialog(dialog),
-      m_desktopLocation(standardDesktopLocation),
-      m_warn(warningBoxOver(window, QStringLiteral("保存")))
+CutSaving::CutSaving(const CutState &state, QLineEdit *pathBox, QPushButton *saveButton, FileDialogControl &dialog,
+                     QWidget *window, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_pathBox(pathBox)
+    , m_dialog(dialog)
+    , m_desktopLocation(standardDesktopLocation)
+    , m_warn(warningBoxOver(window, QStringLiteral("保存")))
 {
     connect(saveButton, &QPushButton::clicked, this, &CutSaving::saveCut);
     connect(pathBox, &QLineEdit::textChanged, this, &CutSaving::recordLoadedSource);
     recordLoadedSource(pathBox->text());
 }
 
-void CutSaving::recordLoadedSource(const QString &path)
-{
-    m_loadedSource = sourceIdentityOf(path);
-}
+void CutSaving::recordLoadedSource(const QString &path) { m_loadedSource = sourceIdentityOf(path); }
 
 void CutSaving::saveCut()
 {
@@ -42,8 +42,7 @@ void CutSaving::saveCut()
     }
     // Only the marked range is read, and before the dialog, so the source itself can be chosen
     // as the target. A source that shrank since it was marked cannot give the marked range.
-    const std::optional<QByteArray> cut =
-        readFileRange(sourcePath, requestedRange(m_state.cutStartOffset, count));
+    const std::optional<QByteArray> cut = readFileRange(sourcePath, requestedRange(m_state.cutStartOffset, count));
     if (!cut) {
         m_warn(QStringLiteral("未保存：无法读取源文件中标记的片段。"));
         return;

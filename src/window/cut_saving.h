@@ -26,14 +26,11 @@ class CutSaving : public QObject
 
 public:
     // Warnings go to a message box parented to `window`; the desktop folder is the user's.
-    CutSaving(const CutState &state, QLineEdit *pathBox, QPushButton *saveButton,
-              FileDialogControl &dialog, QWidget *window, QObject *parent = nullptr);
+    CutSaving(const CutState &state, QLineEdit *pathBox, QPushButton *saveButton, FileDialogControl &dialog,
+              QWidget *window, QObject *parent = nullptr);
 
     // Seams for tests: another desktop location, and warnings captured instead of shown.
-    void setDesktopLocationLookup(DesktopLocationLookup lookup)
-    {
-        m_desktopLocation = std::move(lookup);
-    }
+    void setDesktopLocationLookup(DesktopLocationLookup lookup) { m_desktopLocation = std::move(lookup); }
     void setWarningSink(WarningSink sink) { m_warn = std::move(sink); }
 
     void saveCut();

@@ -48,12 +48,13 @@ QStringList nameFiltersFromDialogFilter(const QString &dialogFilter)
     return filters;
 }
 
-FileDialogControl::FileDialogControl(QWidget *owner) : m_owner(owner) {}
+FileDialogControl::FileDialogControl(QWidget *owner)
+    : m_owner(owner)
+{}
 
 bool FileDialogControl::runFileDialog()
 {
-    const FileDialogRequest request{m_dialogType, m_dialogFileName,
-                                    nameFiltersFromDialogFilter(m_dialogFilter),
+    const FileDialogRequest request{m_dialogType, m_dialogFileName, nameFiltersFromDialogFilter(m_dialogFilter),
                                     initialFolderFor(m_dialogType, m_dialogFileName)};
     const std::optional<QString> chosen = m_runner ? m_runner(request) : showDialog(request);
     if (!chosen || chosen->isEmpty())

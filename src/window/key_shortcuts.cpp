@@ -8,7 +8,9 @@
 #include <QShortcut>
 #include <QWidget>
 
-KeyShortcuts::KeyShortcuts(const Targets &targets, QObject *parent) : QObject(parent), m_targets(targets)
+KeyShortcuts::KeyShortcuts(const Targets &targets, QObject *parent)
+    : QObject(parent)
+    , m_targets(targets)
 {
     add(playPauseKey(), [this] { playOrPause(); });
     add(stopKey(), [this] { m_targets.playback.runButtonAction(TransportButton::Stop); });

@@ -57,20 +57,20 @@ void paintBackground(DrawingSurface &canvas)
 }
 
 MainWindow::MainWindow(TimelineRuler &ruler, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      m_ruler(ruler),
-      m_canvas(new CanvasWidget(this)),
-      m_pathBox(new QLineEdit(m_canvas)),
-      m_startButton(makeButton(QStringLiteral("按钮_起始位置"), QStringLiteral("起始位置"), layout::startButton)),
-      m_endButton(makeButton(QStringLiteral("按钮_结束位置"), QStringLiteral("结束位置"), layout::endButton)),
-      m_saveButton(makeButton(QStringLiteral("按钮1"), QStringLiteral("保存"), layout::saveButton)),
-      m_dialog(this),
-      m_playback({m_canvas->surface(), ruler, m_player, m_dialog, *m_pathBox, *m_startButton, m_clock}),
-      m_transportButtons(m_canvas->surface()),
-      m_pointerRouter({*this, m_canvas->surface(), m_transportButtons, m_playback, m_player}),
-      m_cutMarking(m_cutState, m_player, ruler, m_canvas->surface(), {m_startButton, m_endButton, m_saveButton}),
-      m_cutSaving(m_cutState, m_pathBox, m_saveButton, m_dialog, this),
-      m_keyShortcuts({*this, m_player, m_playback, m_pointerRouter, *m_startButton, *m_endButton, *m_saveButton})
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , m_ruler(ruler)
+    , m_canvas(new CanvasWidget(this))
+    , m_pathBox(new QLineEdit(m_canvas))
+    , m_startButton(makeButton(QStringLiteral("按钮_起始位置"), QStringLiteral("起始位置"), layout::startButton))
+    , m_endButton(makeButton(QStringLiteral("按钮_结束位置"), QStringLiteral("结束位置"), layout::endButton))
+    , m_saveButton(makeButton(QStringLiteral("按钮1"), QStringLiteral("保存"), layout::saveButton))
+    , m_dialog(this)
+    , m_playback({m_canvas->surface(), ruler, m_player, m_dialog, *m_pathBox, *m_startButton, m_clock})
+    , m_transportButtons(m_canvas->surface())
+    , m_pointerRouter({*this, m_canvas->surface(), m_transportButtons, m_playback, m_player})
+    , m_cutMarking(m_cutState, m_player, ruler, m_canvas->surface(), {m_startButton, m_endButton, m_saveButton})
+    , m_cutSaving(m_cutState, m_pathBox, m_saveButton, m_dialog, this)
+    , m_keyShortcuts({*this, m_player, m_playback, m_pointerRouter, *m_startButton, *m_endButton, *m_saveButton})
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QString());
@@ -86,7 +86,7 @@ MainWindow::MainWindow(TimelineRuler &ruler, QWidget *parent)
     m_pathBox->setGeometry(layout::pathBox);
     m_pathBox->setReadOnly(true);
     m_pathBox->setFocusPolicy(Qt::ClickFocus); // not a tab stop
-    m_pathBox->setAcceptDrops(false);           // a file dropped on it goes to the window
+    m_pathBox->setAcceptDrops(false);          // a file dropped on it goes to the window
     QFont pathFont;
     pathFont.setFamilies(canvasFontFaces);
     pathFont.setPixelSize(16);
@@ -99,8 +99,7 @@ MainWindow::MainWindow(TimelineRuler &ruler, QWidget *parent)
 
     connect(m_canvas, &CanvasWidget::leftPressed, this, [this](int x, int y) { m_pointerRouter.leftPressed(x, y); });
     connect(m_canvas, &CanvasWidget::pointerMoved, this, [this](int x, int y) { m_pointerRouter.pointerMoved(x, y); });
-    connect(m_canvas, &CanvasWidget::leftReleased, this,
-            [this](int x, int y) { m_pointerRouter.leftReleased(x, y); });
+    connect(m_canvas, &CanvasWidget::leftReleased, this, [this](int x, int y) { m_pointerRouter.leftReleased(x, y); });
     m_canvas->installEventFilter(this);
     connect(&m_clock, &QTimer::timeout, &m_playback, &PlaybackControl::timerTick);
     connect(&m_playback, &PlaybackControl::stopped, &m_cutMarking, &CutMarking::eraseMarks);
@@ -124,15 +123,9 @@ QPushButton *MainWindow::makeButton(const QString &objectName, const QString &ca
     return button;
 }
 
-DrawingSurface &MainWindow::canvas()
-{
-    return m_canvas->surface();
-}
+DrawingSurface &MainWindow::canvas() { return m_canvas->surface(); }
 
-void MainWindow::setRoundedRegion(int cornerSize)
-{
-    setMask(roundedWindowRegion(size(), cornerSize));
-}
+void MainWindow::setRoundedRegion(int cornerSize) { setMask(roundedWindowRegion(size(), cornerSize)); }
 
 void MainWindow::onMainWindowCreated()
 {
@@ -162,10 +155,7 @@ void MainWindow::openFile(const QString &path)
     m_playback.loadFile(path);
 }
 
-void MainWindow::openFileWhenShown(const QString &path)
-{
-    m_fileToOpenWhenShown = path;
-}
+void MainWindow::openFileWhenShown(const QString &path) { m_fileToOpenWhenShown = path; }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
@@ -191,7 +181,8 @@ void MainWindow::dropEvent(QDropEvent *event)
     event->acceptProposedAction();
     // Loaded after the drop has been answered, so the program the file came from is not kept
     // waiting while it loads.
-    QMetaObject::invokeMethod(this, [this, path] { openFile(path); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, path] { openFile(path); }, Qt::QueuedConnection);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
@@ -200,9 +191,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::Paint && !m_fileToOpenWhenShown.isEmpty()) {
         // Runs once this first paint is on the screen.
-        QMetaObject::invokeMethod(this, [this, path = std::exchange(m_fileToOpenWhenShown, QString())] {
-            openFile(path);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, path = std::exchange(m_fileToOpenWhenShown, QString())] { openFile(path); },
+            Qt::QueuedConnection);
     } else if (event->type() == QEvent::ToolTip) {
         // The painted transport buttons are no widgets: their keys are told over their hit boxes.
         const auto *help = static_cast<QHelpEvent *>(event);

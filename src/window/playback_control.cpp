@@ -2,11 +2,11 @@
 
 #include "layout/canvas_layout.h"
 #include "playback/media_player.h"
-#include "window/file_dialog_control.h"
 #include "surface/colour.h"
 #include "surface/drawing_surface.h"
 #include "timeline/clock_text.h"
 #include "timeline/timeline_ruler.h"
+#include "window/file_dialog_control.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -73,10 +73,10 @@ QString openFailureText(OpenFailure failure)
 }
 
 PlaybackControl::PlaybackControl(const Controls &controls, QObject *parent)
-    : QObject(parent), m_controls(controls),
-      m_warn(warningBoxOver(&controls.pathBox, QStringLiteral("打开")))
-{
-}
+    : QObject(parent)
+    , m_controls(controls)
+    , m_warn(warningBoxOver(&controls.pathBox, QStringLiteral("打开")))
+{}
 
 bool PlaybackControl::runButtonAction(TransportButton button)
 {
@@ -133,9 +133,9 @@ void PlaybackControl::loadFile(const QString &path)
     }
     m_controls.pathBox.setText(path);
     m_controls.ruler.moveCursor(m_controls.canvas, 0, colour::blue);
-    m_controls.canvas.writeTextAt(layout::totalTimeAt.x(), layout::totalTimeAt.y(),
-                                  QStringLiteral("总时间：[%1]")
-                                      .arg(clockTextFromSeconds(m_controls.player.lengthSeconds())));
+    m_controls.canvas.writeTextAt(
+        layout::totalTimeAt.x(), layout::totalTimeAt.y(),
+        QStringLiteral("总时间：[%1]").arg(clockTextFromSeconds(m_controls.player.lengthSeconds())));
     m_controls.canvas.writeTextAt(layout::positionClock.left(), layout::positionClock.top(), QStringLiteral("00:00"));
     m_controls.startButton.setEnabled(true);
     QCoreApplication::processEvents();

@@ -10,12 +10,10 @@
 #include <QWidget>
 #include <QWindow>
 
-bool programCanMoveWindows(QStringView platformName)
-{
-    return !platformName.startsWith(QLatin1String("wayland"));
-}
+bool programCanMoveWindows(QStringView platformName) { return !platformName.startsWith(QLatin1String("wayland")); }
 
-PointerRouter::PointerRouter(const Parts &parts) : m_parts(parts)
+PointerRouter::PointerRouter(const Parts &parts)
+    : m_parts(parts)
 {
     setPlatform(QGuiApplication::platformName(), [this] {
         if (QWindow *handle = m_parts.window.windowHandle())

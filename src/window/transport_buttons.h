@@ -20,7 +20,9 @@ void drawTransportButton(DrawingSurface &surface, TransportButton button, Button
 class TransportButtons
 {
 public:
-    explicit TransportButtons(DrawingSurface &surface) : m_surface(surface) {}
+    explicit TransportButtons(DrawingSurface &surface)
+        : m_surface(surface)
+    {}
 
     // Pointer move: lights the button the pointer enters, or resets all three when it leaves.
     void hoverStep(int x, int y);

@@ -60,13 +60,13 @@ QMap<QString, QString> filesUnder(const QStringList &folders)
         while (it.hasNext()) {
             const QFileInfo info(it.next());
             QString entry = info.isDir() ? QStringLiteral("folder")
-                : !info.isFile()         ? QStringLiteral("special")
-                                         : QStringLiteral("file %1 %2").arg(info.size()).arg(
-                                               info.lastModified().toMSecsSinceEpoch());
+                : !info.isFile()
+                ? QStringLiteral("special")
+                : QStringLiteral("file %1 %2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
             if (info.isFile() && info.isReadable() && info.size() <= (qint64(64) << 20))
                 entry += QLatin1Char(' ')
-                    + QString::fromLatin1(QCryptographicHash::hash(fileContents(info.filePath()),
-                                                                   QCryptographicHash::Sha1).toHex());
+                    + QString::fromLatin1(
+                             QCryptographicHash::hash(fileContents(info.filePath()), QCryptographicHash::Sha1).toHex());
             files.insert(info.filePath(), entry);
         }
     }
@@ -77,8 +77,7 @@ bool runsQuietly(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
+    return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 // An ID3v2.3 tag of `bodyBytes` bytes of padding, its size written in four 7-bit bytes.
@@ -123,8 +122,9 @@ protected:
     bool mountSmallDisk(const QString &folder, const QString &options)
     {
         if (!QDir().mkpath(folder)
-            || !runsQuietly(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                                      options, QStringLiteral("tmpfs"), folder}))
+            || !runsQuietly(QStringLiteral("mount"),
+                            {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), options,
+                             QStringLiteral("tmpfs"), folder}))
             return false;
         m_mounts << folder;
         return true;
@@ -137,8 +137,8 @@ protected:
     {
         if (geteuid() != 0)
             return {};
-        const QFileDevice::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-            | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        const QFileDevice::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+            | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
         for (const QString &folder : {m_home.path(), music(QString()), desktop(QString())})
             EXPECT_TRUE(QFile::setPermissions(folder, open)) << folder.toStdString();
         return [] {
@@ -229,14 +229,16 @@ protected:
         const QString expectedId = QString::number(expected.winId());
         QImage shown;
         QImage wanted;
-        const bool alike = waitFor([&] {
-            shown = windowPicture(box);
-            wanted = windowPicture(expectedId);
-            if (shown.isNull() || shown.size() != wanted.size())
-                return false;
-            const QRect textArea(0, 0, shown.width(), shown.height() - 50);
-            return shown.copy(textArea) == wanted.copy(textArea);
-        }, 10000);
+        const bool alike = waitFor(
+            [&] {
+                shown = windowPicture(box);
+                wanted = windowPicture(expectedId);
+                if (shown.isNull() || shown.size() != wanted.size())
+                    return false;
+                const QRect textArea(0, 0, shown.width(), shown.height() - 50);
+                return shown.copy(textArea) == wanted.copy(textArea);
+            },
+            10000);
         EXPECT_TRUE(alike) << "the message is not \"" << text.toStdString() << "\" (box " << shown.width() << "x"
                            << shown.height() << ", expected " << wanted.width() << "x" << wanted.height() << ")";
         expected.close();
@@ -392,8 +394,9 @@ TEST_F(BadInputs, ReplacedBeforeSave)
         ASSERT_TRUE(newcomer.open(QIODevice::WriteOnly));
         ASSERT_EQ(newcomer.write(other), other.size());
     }
-    ASSERT_EQ(::rename(QFile::encodeName(source + QStringLiteral(".new")).constData(),
-                       QFile::encodeName(source).constData()), 0);
+    ASSERT_EQ(
+        ::rename(QFile::encodeName(source + QStringLiteral(".new")).constData(), QFile::encodeName(source).constData()),
+        0);
     const auto before = filesUnder(watched());
     click(saveButton);
     ASSERT_NO_FATAL_FAILURE(expectMessage(saveTitle, sourceChangedText));
@@ -435,11 +438,13 @@ TEST_F(BadInputs, FolderNamedMp3)
     listenFor(1500); // time to close, had it taken the folder
     EXPECT_TRUE(m_program->windows().contains(dialog)) << "the dialog took a folder";
     EXPECT_FALSE(pathBoxShowsAPath());
-    const bool closed = waitFor([&] {
-        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog});
-        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-        return waitFor([&] { return !m_program->windows().contains(dialog); }, 1000);
-    }, 10000);
+    const bool closed = waitFor(
+        [&] {
+            xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog});
+            xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+            return waitFor([&] { return !m_program->windows().contains(dialog); }, 1000);
+        },
+        10000);
     ASSERT_TRUE(closed) << "Escape did not close the dialog";
     EXPECT_EQ(m_program->windows(), QStringList{m_mainWindow}) << "a message came after the dialog";
     ASSERT_NO_FATAL_FAILURE(expectPlayLoadAsksForAFile());
@@ -493,7 +498,8 @@ TEST_F(BadInputs, MegabyteId3Tag)
     {
         QFile file(source);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_GT(file.write(paddingTag(1 << 20) + fileContents(fixturePath(QStringLiteral("staircase.mp3")))), 1 << 20);
+        ASSERT_GT(file.write(paddingTag(1 << 20) + fileContents(fixturePath(QStringLiteral("staircase.mp3")))),
+                  1 << 20);
     }
     const auto before = filesUnder(watched());
     ASSERT_NO_FATAL_FAILURE(start());
@@ -542,8 +548,9 @@ TEST_F(BadInputs, ReadOnlyTargetFolder)
         ASSERT_TRUE(bystander.open(QIODevice::WriteOnly));
         ASSERT_EQ(bystander.write(QByteArray(2000, 'y')), 2000);
     }
-    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
-                                                  | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(folder,
+                                      QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                                          | QFile::ReadOther | QFile::ExeOther));
     const QString source = music(QStringLiteral("tone.mp3"));
     ASSERT_NO_FATAL_FAILURE(copyFixture(QStringLiteral("staircase.mp3"), source));
     ASSERT_TRUE(QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));

@@ -10,8 +10,8 @@
 #include "support/bitmaps.h"
 #include "support/fixtures.h"
 #include "support/wait_for.h"
-#include "support/xwd.h"
 #include "support/xdotool.h"
+#include "support/xwd.h"
 #include "surface/colour.h"
 
 #include <QDateTime>
@@ -59,7 +59,8 @@ quint64 monkeySeed()
 class MonkeyProgram
 {
 public:
-    MonkeyProgram(const QString &home, const QString &logPath) : m_logPath(logPath)
+    MonkeyProgram(const QString &home, const QString &logPath)
+        : m_logPath(logPath)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home);
@@ -152,9 +153,10 @@ class PointerMonkey
 {
 public:
     PointerMonkey(quint64 seed, QString window, QPoint home)
-        : m_random(seed), m_window(std::move(window)), m_home(home)
-    {
-    }
+        : m_random(seed)
+        , m_window(std::move(window))
+        , m_home(home)
+    {}
 
     // About `eventsPerBatch` pointer events. A batch ends after a press on 保存, whose dialog or
     // message must be dismissed before anything else is clicked.
@@ -174,8 +176,10 @@ public:
                 commands << QStringLiteral("mousedown") << QStringLiteral("1");
                 ++batchEvents;
                 if (gesture >= 80) {
-                    moveTo(commands, at + QPoint(number(-dragReachPixels, dragReachPixels),
-                                                 number(-dragReachPixels, dragReachPixels)));
+                    moveTo(commands,
+                           at
+                               + QPoint(number(-dragReachPixels, dragReachPixels),
+                                        number(-dragReachPixels, dragReachPixels)));
                     ++batchEvents;
                 }
                 commands << QStringLiteral("mouseup") << QStringLiteral("1");
@@ -259,10 +263,12 @@ class MonkeyRun
 {
 public:
     MonkeyRun(MonkeyProgram &program, QString mainWindow)
-        : m_program(program), m_mainWindow(std::move(mainWindow)), m_home(windowGeometry(m_mainWindow).topLeft()),
-          m_normalLook(decodedBitmap(buttonNormalImage)), m_hoverLook(decodedBitmap(buttonHoverImage))
-    {
-    }
+        : m_program(program)
+        , m_mainWindow(std::move(mainWindow))
+        , m_home(windowGeometry(m_mainWindow).topLeft())
+        , m_normalLook(decodedBitmap(buttonNormalImage))
+        , m_hoverLook(decodedBitmap(buttonHoverImage))
+    {}
 
     const QString &mainWindow() const { return m_mainWindow; }
     // Where the window opened, on the screen.
@@ -325,7 +331,8 @@ public:
     void putBack() const
     {
         if ((windowGeometry(m_mainWindow).topLeft() - m_home).manhattanLength() > driftAllowedPixels)
-            send({QStringLiteral("windowmove"), m_mainWindow, QString::number(m_home.x()), QString::number(m_home.y())});
+            send(
+                {QStringLiteral("windowmove"), m_mainWindow, QString::number(m_home.x()), QString::number(m_home.y())});
     }
 
     bool hasDialog() const { return m_program.windows() != QStringList{m_mainWindow}; }
@@ -376,7 +383,8 @@ private:
 bool soundIsPlaying()
 {
     QProcess pactl;
-    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+    pactl.start(QStringLiteral("pactl"),
+                {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
     return pactl.waitForFinished(10000) && !pactl.readAllStandardOutput().trimmed().isEmpty();
 }
 
@@ -401,7 +409,8 @@ TEST(Monkey, TenThousandRandomPointerEventsNeitherCrashNorFreezeTheProgram)
     ASSERT_TRUE(program.process().waitForStarted(10000));
     QStringList windows;
     ASSERT_TRUE(waitFor([&] { return !(windows = program.windows()).isEmpty(); }, 60000))
-        << "no window appeared:\n" << program.logTail().toStdString();
+        << "no window appeared:\n"
+        << program.logTail().toStdString();
     MonkeyRun run(program, windows.first());
     ASSERT_TRUE(run.looksDiffer()) << "the hover look of a transport button can't be told from the normal one";
     ASSERT_TRUE(run.answersHover()) << "the window never showed a transport button's hover look\n"
@@ -411,12 +420,15 @@ TEST(Monkey, TenThousandRandomPointerEventsNeitherCrashNorFreezeTheProgram)
     const QPoint playLoad = layout::transportImage(1).center();
     run.click(playLoad);
     QString dialog;
-    ASSERT_TRUE(waitFor([&] {
-        QStringList others = program.windows();
-        others.removeAll(run.mainWindow());
-        dialog = others.value(0);
-        return !dialog.isEmpty();
-    }, 60000)) << "播放载入 opened no dialog";
+    ASSERT_TRUE(waitFor(
+        [&] {
+            QStringList others = program.windows();
+            others.removeAll(run.mainWindow());
+            dialog = others.value(0);
+            return !dialog.isEmpty();
+        },
+        60000))
+        << "播放载入 opened no dialog";
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog});
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), source});
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});

@@ -2,8 +2,8 @@
 // driven through the X server with xdotool: open an MP3, play it, mark a start and an end while
 // it plays, stop, and save the cut under the proposed name on the desktop.
 #include "playback/mp3_decoder.h"
-#include "support/fixtures.h"
 #include "support/file_contents.h"
+#include "support/fixtures.h"
 #include "support/program_under_x.h"
 
 #include <QDir>
@@ -41,9 +41,9 @@ TEST(RingtoneJourney, MarkWhileListeningAndSaveTheCutOnTheDesktop)
     listenFor(2500);
     click(55, 244); // 起始位置
     listenFor(3000);
-    click(55, 292); // 结束位置
+    click(55, 292);  // 结束位置
     click(250, 115); // 停止
-    click(55, 335); // 保存: the save dialog proposes the desktop name
+    click(55, 335);  // 保存: the save dialog proposes the desktop name
     ASSERT_TRUE(answerDialog(program, mainWindow, QString())) << "the save dialog did not close";
     ASSERT_TRUE(waitFor([&] { return QFile::exists(expectedTarget); })) << expectedTarget.toStdString();
 

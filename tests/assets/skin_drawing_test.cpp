@@ -1,8 +1,8 @@
 #include "assets/skin_drawing.h"
 #include "assets/skin_images.h"
+#include "support/bitmaps.h"
 #include "surface/colour.h"
 #include "surface/drawing_surface.h"
-#include "support/bitmaps.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -44,9 +44,8 @@ public:
     explicit LoadedImageProbe(const DrawingSurface &surface)
     {
         m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, &surface] {
-            m_counts.push_back(surface.loadedImageCount());
-        });
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this, &surface] { m_counts.push_back(surface.loadedImageCount()); });
         m_timer.start();
     }
     int highest() const { return m_counts.empty() ? -1 : *std::max_element(m_counts.begin(), m_counts.end()); }
@@ -65,8 +64,7 @@ struct NaturalSizeCase
 };
 
 class NaturalSize : public ::testing::TestWithParam<NaturalSizeCase>
-{
-};
+{};
 
 TEST_P(NaturalSize, DrawsAnExactCopy)
 {
@@ -80,8 +78,7 @@ TEST_P(NaturalSize, DrawsAnExactCopy)
         drawCloseButton(surface, at.x(), at.y(), picture.width(), picture.height(), CloseLook(drawn.closeLook));
     EXPECT_EQ(firstDifference(surface, at, picture), "");
     EXPECT_EQ(surface.pixel(at.x() - 1, at.y()), qRgb(255, 255, 255)) << "drawn beyond its left edge";
-    EXPECT_EQ(surface.pixel(at.x() + picture.width(), at.y()), qRgb(255, 255, 255))
-        << "drawn beyond its right edge";
+    EXPECT_EQ(surface.pixel(at.x() + picture.width(), at.y()), qRgb(255, 255, 255)) << "drawn beyond its right edge";
     EXPECT_EQ(surface.loadedImageCount(), 0);
 }
 
@@ -100,12 +97,13 @@ TEST(SkinDrawing, AnotherSizeStretchesThePicture)
     DrawingSurface surface;
     const QPoint at(10, 10);
     drawSkinImage(surface, at.x(), at.y(), 2 * picture.width(), 2 * picture.height(), buttonPressedImage);
-    EXPECT_EQ(firstDifference(surface, at,
-                              picture.scaled(picture.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation)),
-              "");
+    EXPECT_EQ(
+        firstDifference(surface, at, picture.scaled(picture.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation)),
+        "");
     // Doubled, each picture pixel covers two by two canvas pixels; the corners stay marked.
     for (const QPoint corner : {QPoint(0, 0), QPoint(171, 0), QPoint(0, 59), QPoint(171, 59), QPoint(1, 1)})
-        EXPECT_EQ(surface.pixel((at + corner).x(), (at + corner).y()), qRgb(237, 28, 36)) << corner.x() << ", " << corner.y();
+        EXPECT_EQ(surface.pixel((at + corner).x(), (at + corner).y()), qRgb(237, 28, 36))
+            << corner.x() << ", " << corner.y();
     EXPECT_EQ(surface.pixel(at.x() + 2, at.y()), picture.pixel(1, 0));
 }
 
@@ -149,8 +147,8 @@ TEST(SkinDrawing, KeyColourLeavesTheCanvasVisible)
         int y;
         QRgb expected;
     } pixels[] = {
-        {5, 6, canvas}, {6, 6, qRgb(254, 0, 0)}, {7, 6, qRgb(10, 20, 30)},
-        {5, 7, qRgb(255, 0, 1)}, {6, 7, canvas}, {7, 7, qRgb(255, 1, 0)},
+        {5, 6, canvas},          {6, 6, qRgb(254, 0, 0)}, {7, 6, qRgb(10, 20, 30)},
+        {5, 7, qRgb(255, 0, 1)}, {6, 7, canvas},          {7, 7, qRgb(255, 1, 0)},
     };
     for (const auto &pixel : pixels)
         EXPECT_EQ(surface.pixel(pixel.x, pixel.y), pixel.expected) << pixel.x << ", " << pixel.y;

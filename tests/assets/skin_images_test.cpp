@@ -18,10 +18,7 @@ std::uint32_t readLittleEndian(QByteArrayView bytes, int offset, int size)
     return value;
 }
 
-QRgb rgb(int red, int green, int blue)
-{
-    return qRgb(red, green, blue);
-}
+QRgb rgb(int red, int green, int blue) { return qRgb(red, green, blue); }
 
 QString describe(QRgb colour)
 {
@@ -49,8 +46,7 @@ const ImageFacts allImages[] = {
 };
 
 class EverySkinImage : public ::testing::TestWithParam<ImageFacts>
-{
-};
+{};
 
 TEST_P(EverySkinImage, HasTheBitmapHeaderOfItsRole)
 {
@@ -65,11 +61,20 @@ TEST_P(EverySkinImage, HasTheBitmapHeaderOfItsRole)
         int size;
         std::uint32_t expected;
     } fields[] = {
-        {2, 4, std::uint32_t(facts.fileBytes)}, {6, 4, 0}, {10, 4, 54}, {14, 4, 40},
-        {18, 4, std::uint32_t(facts.width)}, {22, 4, std::uint32_t(facts.height)}, {26, 2, 1},
-        {28, 2, 24}, {30, 4, 0}, {34, 4, std::uint32_t(facts.pixelDataBytes)},
-        {38, 4, std::uint32_t(facts.pixelsPerMetre)}, {42, 4, std::uint32_t(facts.pixelsPerMetre)},
-        {46, 4, 0}, {50, 4, 0},
+        {2, 4, std::uint32_t(facts.fileBytes)},
+        {6, 4, 0},
+        {10, 4, 54},
+        {14, 4, 40},
+        {18, 4, std::uint32_t(facts.width)},
+        {22, 4, std::uint32_t(facts.height)},
+        {26, 2, 1},
+        {28, 2, 24},
+        {30, 4, 0},
+        {34, 4, std::uint32_t(facts.pixelDataBytes)},
+        {38, 4, std::uint32_t(facts.pixelsPerMetre)},
+        {42, 4, std::uint32_t(facts.pixelsPerMetre)},
+        {46, 4, 0},
+        {50, 4, 0},
     };
     for (const auto &field : fields)
         EXPECT_EQ(readLittleEndian(file, field.offset, field.size), field.expected)
@@ -100,8 +105,7 @@ TEST_P(EverySkinImage, DecodesFromItsBytesBottomRowFirst)
         const int stored = 54 + (facts.height - 1 - y) * rowBytes;
         for (int x = 0; x < facts.width; ++x) {
             const int at = stored + 3 * x;
-            const QRgb expected = rgb(std::uint8_t(file[at + 2]), std::uint8_t(file[at + 1]),
-                                      std::uint8_t(file[at]));
+            const QRgb expected = rgb(std::uint8_t(file[at + 2]), std::uint8_t(file[at + 1]), std::uint8_t(file[at]));
             ASSERT_EQ(picture.pixel(x, y), expected) << "pixel " << x << ", " << y;
         }
     }

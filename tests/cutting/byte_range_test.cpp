@@ -21,18 +21,13 @@ TEST_P(BytesMidOnDigits, TakesTheOneBasedRangeClampedToTheData)
 }
 
 INSTANTIATE_TEST_SUITE_P(Digits, BytesMidOnDigits,
-                         testing::Values(MidCase{0, 4, "0123"}, MidCase{1, 4, "0123"},
-                                         MidCase{3, 4, "2345"}, MidCase{8, 12, "789"},
-                                         MidCase{10, 1, "9"}, MidCase{11, 4, ""},
-                                         MidCase{12, 4, ""}, MidCase{-7, 3, "012"},
-                                         MidCase{5, 0, ""}, MidCase{5, -3, ""},
-                                         MidCase{1, 10, "0123456789"},
+                         testing::Values(MidCase{0, 4, "0123"}, MidCase{1, 4, "0123"}, MidCase{3, 4, "2345"},
+                                         MidCase{8, 12, "789"}, MidCase{10, 1, "9"}, MidCase{11, 4, ""},
+                                         MidCase{12, 4, ""}, MidCase{-7, 3, "012"}, MidCase{5, 0, ""},
+                                         MidCase{5, -3, ""}, MidCase{1, 10, "0123456789"},
                                          MidCase{1, 11, "0123456789"}));
 
-TEST(BytesMid, EmptyDataGivesNothing)
-{
-    EXPECT_TRUE(bytesMid(QByteArray(), 1, 5).isEmpty());
-}
+TEST(BytesMid, EmptyDataGivesNothing) { EXPECT_TRUE(bytesMid(QByteArray(), 1, 5).isEmpty()); }
 
 TEST(BytesMid, MarkedQuarterOfAThousandBytesStartsOneBeforeTheOffset)
 {
@@ -62,14 +57,13 @@ TEST_P(ByteRangeWithin, AgreesWithBytesMidArithmetic)
 
 constexpr qint64 fiveGiB = 5LL << 30;
 
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, ByteRangeWithin,
-    testing::Values(RangeCase{10, 3, 4, {2, 4}}, RangeCase{10, 0, 4, {0, 4}},
-                    RangeCase{10, 8, 12, {7, 3}}, RangeCase{10, 11, 4, {10, 0}},
-                    RangeCase{10, 40, 4, {10, 0}}, RangeCase{10, 2, -1, {1, 0}},
-                    // Offsets past 2^31 stay exact.
-                    RangeCase{fiveGiB, (4LL << 30) + 1, 1000, {4LL << 30, 1000}},
-                    RangeCase{fiveGiB, fiveGiB - 9, 100, {fiveGiB - 10, 10}}));
+INSTANTIATE_TEST_SUITE_P(Lengths, ByteRangeWithin,
+                         testing::Values(RangeCase{10, 3, 4, {2, 4}}, RangeCase{10, 0, 4, {0, 4}},
+                                         RangeCase{10, 8, 12, {7, 3}}, RangeCase{10, 11, 4, {10, 0}},
+                                         RangeCase{10, 40, 4, {10, 0}}, RangeCase{10, 2, -1, {1, 0}},
+                                         // Offsets past 2^31 stay exact.
+                                         RangeCase{fiveGiB, (4LL << 30) + 1, 1000, {4LL << 30, 1000}},
+                                         RangeCase{fiveGiB, fiveGiB - 9, 100, {fiveGiB - 10, 10}}));
 
 TEST(RequestedRange, IgnoresAnyDataLength)
 {

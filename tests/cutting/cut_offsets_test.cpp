@@ -1,11 +1,11 @@
 #include "cutting/byte_range.h"
 #include "cutting/cut_offsets.h"
 #include "cutting/file_bytes.h"
-#include "support/mp3_probe.h"
 #include "mpeg/frame_map.h"
 #include "playback/media_player.h"
-#include "support/fixtures.h"
 #include "support/file_contents.h"
+#include "support/fixtures.h"
+#include "support/mp3_probe.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -76,8 +76,7 @@ TEST_P(CutBetweenMarks, StartsOnAFrameAndLastsTheMarkedSpan)
     const qint64 startOffset = *player.frameOffsetAtMs(c.startMs) + 1;
     const qint64 endOffset = *player.frameOffsetAtMs(endMs) + 1;
     ASSERT_GT(endOffset, startOffset);
-    const std::optional<QByteArray> cut =
-        readFileRange(source, requestedRange(startOffset, endOffset - startOffset));
+    const std::optional<QByteArray> cut = readFileRange(source, requestedRange(startOffset, endOffset - startOffset));
     ASSERT_TRUE(cut);
     EXPECT_EQ(*cut, bytesMid(fileContents(source), startOffset, endOffset - startOffset));
     EXPECT_TRUE(startsOnFrameHeader(*cut));
@@ -96,12 +95,9 @@ TEST_P(CutBetweenMarks, StartsOnAFrameAndLastsTheMarkedSpan)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CutBetweenMarks,
-                         testing::Values(MarkCase{"cbr.mp3", 1000, 3000},
-                                         MarkCase{"cbr.mp3", 0, 1500},
-                                         MarkCase{"cbr.mp3", 2345, -1},
-                                         MarkCase{"vbr.mp3", 1200, 4100},
-                                         MarkCase{"vbr.mp3", 0, -1},
-                                         MarkCase{"tagged.mp3", 500, 2500},
+                         testing::Values(MarkCase{"cbr.mp3", 1000, 3000}, MarkCase{"cbr.mp3", 0, 1500},
+                                         MarkCase{"cbr.mp3", 2345, -1}, MarkCase{"vbr.mp3", 1200, 4100},
+                                         MarkCase{"vbr.mp3", 0, -1}, MarkCase{"tagged.mp3", 500, 2500},
                                          MarkCase{"tagged.mp3", 0, 1000}));
 
 TEST(CutBetweenMarks, TaggedFileCutStartsAfterTheTag)
@@ -112,7 +108,7 @@ TEST(CutBetweenMarks, TaggedFileCutStartsAfterTheTag)
     const QByteArray bytes = fileContents(fixturePath("tagged.mp3"));
     ASSERT_TRUE(bytes.startsWith("ID3"));
     const qint64 tagBytes = 10 + (qint64(bytes[6] & 0x7F) << 21) + (qint64(bytes[7] & 0x7F) << 14)
-                            + (qint64(bytes[8] & 0x7F) << 7) + qint64(bytes[9] & 0x7F);
+        + (qint64(bytes[8] & 0x7F) << 7) + qint64(bytes[9] & 0x7F);
     EXPECT_GE(*player.frameOffsetAtMs(0), tagBytes);
     // The proportional rule would start a cut at 0 ms inside the tag, far from the audio.
     EXPECT_LT(proportionalOffset(0, bytes.size(), player.length()), tagBytes);
@@ -136,15 +132,17 @@ TEST(CutBetweenMarks, CbrWithoutTagsAgreesWithTheProportionalRuleWithinAFrame)
 TEST(FramesBetween, CountsTheFrameHeadersInsideTheCut)
 {
     const FrameMap map({100, 517, 935, 1352}, 1770, 1152, 1105, 44100, 4 * 1152 - 1105 - 300);
-    struct Case { qint64 startOffset, endOffset, frames; };
+    struct Case
+    {
+        qint64 startOffset, endOffset, frames;
+    };
     const Case cases[] = {
-        {101, 101, 0},   // both marks in one frame
-        {101, 518, 1},   // adjacent frames
-        {101, 936, 2},   {518, 1771, 3}, {101, 1771, 4},
-        {0, 518, 1},     // a start before the first frame counts from it
-        {936, 518, 0},   // an end before the start holds nothing
-        {102, 936, 1},   // a start past a header leaves that frame out
-        {101, 935, 2},   // a frame cut short counts by its header
+        {101, 101, 0},                                              // both marks in one frame
+        {101, 518, 1},                                              // adjacent frames
+        {101, 936, 2}, {518, 1771, 3}, {101, 1771, 4}, {0, 518, 1}, // a start before the first frame counts from it
+        {936, 518, 0},                                              // an end before the start holds nothing
+        {102, 936, 1},                                              // a start past a header leaves that frame out
+        {101, 935, 2},                                              // a frame cut short counts by its header
     };
     for (const Case &c : cases)
         EXPECT_EQ(framesBetween(map, c.startOffset, c.endOffset), c.frames) << c.startOffset << ".." << c.endOffset;

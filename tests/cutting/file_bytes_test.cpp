@@ -1,6 +1,6 @@
 #include "cutting/file_bytes.h"
-#include "support/file_size_limit.h"
 #include "support/file_contents.h"
+#include "support/file_size_limit.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,10 +23,7 @@ class FileBytes : public testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(m_folder.isValid()); }
     QString path(const QString &name) const { return m_folder.filePath(name); }
-    QStringList entries() const
-    {
-        return QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    }
+    QStringList entries() const { return QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
 
     QTemporaryDir m_folder;
 };
@@ -55,8 +52,8 @@ TEST_F(FileBytes, EmptyPathTouchesNothing)
 TEST_F(FileBytes, FolderThatCannotTakeTheFileFails)
 {
     ASSERT_TRUE(writeFileBytes(path("plain"), "a file, not a folder"));
-    for (const QString &target : {path("missing/cut.mp3"), path("plain/cut.mp3"),
-                                  QStringLiteral("/proc/quenvox_cut.mp3")})
+    for (const QString &target :
+         {path("missing/cut.mp3"), path("plain/cut.mp3"), QStringLiteral("/proc/quenvox_cut.mp3")})
         EXPECT_FALSE(writeFileBytes(target, "data")) << target.toStdString();
     EXPECT_EQ(entries(), QStringList{"plain"});
 }
@@ -68,9 +65,7 @@ TEST_F(FileBytes, WriteCutShortByTheFileSizeLimitKeepsTheOldFile)
     const QString target = path("target.mp3");
     const QByteArray cut = patternBytes(256 * 1024);
 
-    const int childResult = runUnderFileSizeLimit(16 * 1024, [&] {
-        return writeFileBytes(target, cut) ? 1 : 0;
-    });
+    const int childResult = runUnderFileSizeLimit(16 * 1024, [&] { return writeFileBytes(target, cut) ? 1 : 0; });
 
     EXPECT_EQ(childResult, 0) << "the write must report failure";
     EXPECT_EQ(fileContents(target), old);

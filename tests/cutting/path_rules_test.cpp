@@ -27,25 +27,21 @@ TEST_P(BaseNameOfPath, TakesTheLastComponentUpToItsLastDot)
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, BaseNameOfPath,
-    testing::Values(BaseNameCase{"/music/song.mp3", "song"},
-                    BaseNameCase{"/music/my.song.mp3", "my.song"},
+    testing::Values(BaseNameCase{"/music/song.mp3", "song"}, BaseNameCase{"/music/my.song.mp3", "my.song"},
                     BaseNameCase{"/music/song", ""}, BaseNameCase{"/music/.mp3", ""},
                     BaseNameCase{"/music/.hidden.mp3", ".hidden"},
                     BaseNameCase{"/音乐/周杰伦 - 晴天.mp3", "周杰伦 - 晴天"},
-                    BaseNameCase{"/home/a/My Music/live at the hall.v2.final.mp3",
-                                 "live at the hall.v2.final"},
+                    BaseNameCase{"/home/a/My Music/live at the hall.v2.final.mp3", "live at the hall.v2.final"},
                     BaseNameCase{"/music.d/song", ""}, BaseNameCase{"/music/song.", "song"},
-                    BaseNameCase{"/music/song.mp3/", "song"},
-                    BaseNameCase{"/music/song.mp3//", ""}, BaseNameCase{"song.mp3", "song"},
-                    BaseNameCase{"/", ""}, BaseNameCase{"", ""}));
+                    BaseNameCase{"/music/song.mp3/", "song"}, BaseNameCase{"/music/song.mp3//", ""},
+                    BaseNameCase{"song.mp3", "song"}, BaseNameCase{"/", ""}, BaseNameCase{"", ""}));
 
 TEST(WithTrailingSeparator, AppendsOneOnlyWhenMissing)
 {
     EXPECT_EQ(withTrailingSeparator("/home/a/Desktop"), "/home/a/Desktop/");
     EXPECT_EQ(withTrailingSeparator("/home/a/Desktop/"), "/home/a/Desktop/");
     EXPECT_EQ(withTrailingSeparator(""), "");
-    EXPECT_EQ(withTrailingSeparator("/home/a/Desktop") + baseNameOfPath("/music/song.mp3")
-                  + "_cut.mp3",
+    EXPECT_EQ(withTrailingSeparator("/home/a/Desktop") + baseNameOfPath("/music/song.mp3") + "_cut.mp3",
               "/home/a/Desktop/song_cut.mp3");
 }
 
@@ -90,10 +86,9 @@ TEST_F(DesktopFolderPath, LookupGivesAnExistingFolderWithItsSeparatorOrElseHome)
         QString expected;
     };
     const Case cases[] = {
-        {home("desk"), home("desk/")},
-        {home("desk/"), home("desk/")},
-        {home("missing"), home()},  // named but absent: never a bare name in the current directory
-        {QString(), home()},        // the lookup failed
+        {home("desk"), home("desk/")}, {home("desk/"), home("desk/")},
+        {home("missing"), home()}, // named but absent: never a bare name in the current directory
+        {QString(), home()},       // the lookup failed
         {home("desk/absent"), home()},
     };
     for (const Case &c : cases)

@@ -1,8 +1,8 @@
 #include "mpeg/frame_map.h"
 #include "playback/media_player.h"
 
-#include "support/fixture_manifest.h"
 #include "support/file_contents.h"
+#include "support/fixture_manifest.h"
 
 #include <QFile>
 
@@ -90,8 +90,7 @@ TEST(FrameMap, SampleLandsInTheFrameThatHoldsIt)
 }
 
 class FrameMapOfFixture : public ::testing::TestWithParam<const char *>
-{
-};
+{};
 
 // Every offset is a frame header, each frame follows the one before without a gap, the first one is
 // the first audio frame behind the tag and the Info/Xing frame, and the end is the end of the last.
@@ -137,7 +136,7 @@ TEST_P(FrameMapOfFixture, OffsetsAreTheAudioFrameHeaders)
     }
     EXPECT_EQ(expected, *end);
     EXPECT_GT(frames, player.length() / 27); // a 1152-sample frame lasts 26 ms at 44.1 kHz
-    EXPECT_EQ(*end, bytes.size()); // lame leaves nothing behind the last frame
+    EXPECT_EQ(*end, bytes.size());           // lame leaves nothing behind the last frame
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FrameMapOfFixture, ::testing::Values("cbr.mp3", "vbr.mp3", "tagged.mp3"));

@@ -2,8 +2,8 @@
 // quietly, and whatever opens decodes to its end without a crash.
 #include "playback/media_player.h"
 #include "playback/mp3_decoder.h"
-#include "support/fixtures.h"
 #include "support/file_contents.h"
+#include "support/fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,9 +52,13 @@ QByteArray tagClaimingTooMuch()
 
 const Damage damages[] = {
     {"every 97th byte flipped", [] { return flipEvery(fileContents(fixturePath(QStringLiteral("cbr.mp3"))), 97); }},
-    {"every 5th byte of a VBR file flipped", [] { return flipEvery(fileContents(fixturePath(QStringLiteral("vbr.mp3"))), 5); }},
+    {"every 5th byte of a VBR file flipped",
+     [] { return flipEvery(fileContents(fixturePath(QStringLiteral("vbr.mp3"))), 5); }},
     {"the Xing frame of a VBR file but half its audio",
-     [] { const QByteArray vbr = fileContents(fixturePath(QStringLiteral("vbr.mp3"))); return vbr.left(vbr.size() / 2); }},
+     [] {
+         const QByteArray vbr = fileContents(fixturePath(QStringLiteral("vbr.mp3")));
+         return vbr.left(vbr.size() / 2);
+     }},
     {"noise full of frame syncs", noiseFullOfFrameSyncs},
     {"a tag claiming more than the file", tagClaimingTooMuch},
     {"a lone frame header", [] { return QByteArray("\xFF\xFB\x90\x64", 4); }},

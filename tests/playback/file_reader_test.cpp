@@ -72,16 +72,16 @@ TEST_P(FileReaderTest, ReadsGiveTheBytesWhereTheySeek)
         qint64 readBytes;
     };
     const Step steps[] = {
-        {0, SEEK_SET, 4},                  // a header
-        {0, SEEK_CUR, 413},                // its frame
-        {0, SEEK_CUR, 1 << 20},            // across blocks
-        {-100, SEEK_CUR, 50},              // a little back
-        {2000000, SEEK_SET, 700000},       // forward into another block
-        {10, SEEK_SET, 10},                // back to the start
-        {-1000, SEEK_END, 4000},           // up to the end: a short read
-        {0, SEEK_END, 16},                 // at the end: nothing
-        {size + 5000, SEEK_SET, 16},       // past the end: nothing
-        {0, SEEK_SET, size + 1},           // the whole file in one read
+        {0, SEEK_SET, 4},            // a header
+        {0, SEEK_CUR, 413},          // its frame
+        {0, SEEK_CUR, 1 << 20},      // across blocks
+        {-100, SEEK_CUR, 50},        // a little back
+        {2000000, SEEK_SET, 700000}, // forward into another block
+        {10, SEEK_SET, 10},          // back to the start
+        {-1000, SEEK_END, 4000},     // up to the end: a short read
+        {0, SEEK_END, 16},           // at the end: nothing
+        {size + 5000, SEEK_SET, 16}, // past the end: nothing
+        {0, SEEK_SET, size + 1},     // the whole file in one read
     };
     std::unique_ptr<FileReader> reader = openReader();
     for (const Step &step : steps) {

@@ -39,8 +39,9 @@ public:
     MonitorRecording()
     {
         // The monitor only delivers while some stream plays, so a silent one keeps its time base.
-        m_silence.start(QStringLiteral("pacat"), {QStringLiteral("--playback"), QStringLiteral("--raw"),
-                                                  QStringLiteral("--latency-msec=30"), QStringLiteral("/dev/zero")});
+        m_silence.start(QStringLiteral("pacat"),
+                        {QStringLiteral("--playback"), QStringLiteral("--raw"), QStringLiteral("--latency-msec=30"),
+                         QStringLiteral("/dev/zero")});
         m_recorder.start(QStringLiteral("parec"),
                          {QStringLiteral("--raw"), QStringLiteral("--device=test_null.monitor"),
                           QStringLiteral("--latency-msec=20"), QStringLiteral("--format=s16le"),

@@ -26,14 +26,15 @@ struct Interruption
     bool quitsTheApplication = false;
 };
 
-void PrintTo(const Interruption &interruption, std::ostream *out)
-{
-    *out << interruption.name;
-}
+void PrintTo(const Interruption &interruption, std::ostream *out) { *out << interruption.name; }
 
 const Interruption interruptions[] = {
     {"Close", [](MediaPlayer *&player) { player->close(); }},
-    {"Destroy", [](MediaPlayer *&player) { delete player; player = nullptr; }},
+    {"Destroy",
+     [](MediaPlayer *&player) {
+         delete player;
+         player = nullptr;
+     }},
     {"ApplicationQuits", [](MediaPlayer *&) { QCoreApplication::exit(0); }, true},
 };
 

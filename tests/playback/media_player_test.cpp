@@ -66,8 +66,7 @@ TEST(MediaPlayer, EveryOperationFailsQuietlyWithNothingOpen)
 }
 
 class ExactLength : public ::testing::TestWithParam<const char *>
-{
-};
+{};
 
 TEST_P(ExactLength, IsWhatTheEncoderWasGivenAndNothingPlays)
 {
@@ -86,12 +85,10 @@ TEST_P(ExactLength, IsWhatTheEncoderWasGivenAndNothingPlays)
     EXPECT_EQ(player.position(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, ExactLength,
-                         ::testing::Values("cbr.mp3", "vbr.mp3", "tagged.mp3", "staircase.mp3"));
+INSTANTIATE_TEST_SUITE_P(Fixtures, ExactLength, ::testing::Values("cbr.mp3", "vbr.mp3", "tagged.mp3", "staircase.mp3"));
 
 class UndecodableFile : public ::testing::TestWithParam<const char *>
-{
-};
+{};
 
 // A bad file leaves nothing open, even when a good file was open before it.
 TEST_P(UndecodableFile, FailsQuietlyAndLeavesNothingOpen)
@@ -104,8 +101,7 @@ TEST_P(UndecodableFile, FailsQuietlyAndLeavesNothingOpen)
     EXPECT_EQ(player.status(), MediaPlayer::Status::NotReady);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, UndecodableFile,
-                         ::testing::Values("not_mp3.mp3", "empty.mp3", "no_such_file.mp3", ""));
+INSTANTIATE_TEST_SUITE_P(Files, UndecodableFile, ::testing::Values("not_mp3.mp3", "empty.mp3", "no_such_file.mp3", ""));
 
 TEST(MediaPlayer, OpensATruncatedFileWithTheLengthOfWhatIsThere)
 {
@@ -179,10 +175,10 @@ TEST(MediaPlayer, PlayFromAPositionSeeksThereInEveryState)
         int fromMs;
     };
     const Case cases[] = {
-        {[] {}, 12000},                                      // stopped after open
-        {[&] { player.play(0); }, 20000},                    // playing
+        {[] {}, 12000},                                        // stopped after open
+        {[&] { player.play(0); }, 20000},                      // playing
         {[&] { player.play(0), player.togglePause(); }, 3000}, // paused
-        {[&] { player.stop(); }, 27000},                     // stopped after stop
+        {[&] { player.stop(); }, 27000},                       // stopped after stop
     };
     for (const Case &c : cases) {
         c.enterState();
@@ -240,7 +236,7 @@ TEST(MediaPlayer, PauseToggleFollowsItsOwnRules)
         {[&] { return player.stop(); }, true, MediaPlayer::Status::Stopped},         // toggle stays set
         {[&] { return player.togglePause(); }, false, MediaPlayer::Status::Stopped}, // resume fails; toggle clear
         {[&] { return player.togglePause(); }, false, MediaPlayer::Status::Stopped}, // pause fails; toggle set
-        {[&] { return player.play(2000); }, true, MediaPlayer::Status::Playing},    // toggle clear
+        {[&] { return player.play(2000); }, true, MediaPlayer::Status::Playing},     // toggle clear
         {[&] { return player.togglePause(); }, true, MediaPlayer::Status::Paused},
         {[&] { return player.togglePause(); }, true, MediaPlayer::Status::Playing},
     };
@@ -287,7 +283,10 @@ TEST(MediaPlayer, AnotherOpenDuringOpenWins)
 TEST(MediaPlayer, DeletedDuringOpen)
 {
     auto *player = new MediaPlayer;
-    QTimer::singleShot(0, [&] { delete player; player = nullptr; });
+    QTimer::singleShot(0, [&] {
+        delete player;
+        player = nullptr;
+    });
     EXPECT_FALSE(player->open(fixturePath(QStringLiteral("staircase.mp3"))));
     EXPECT_EQ(player, nullptr);
 }
@@ -327,19 +326,15 @@ namespace {
 struct CutShort
 {
     const char *name;
-    qint64 keptBytes;     // what is left of the file
+    qint64 keptBytes; // what is left of the file
     int playFromMs;
     int cutAfterPlayedMs; // −1 cuts it before playing
 };
 
-void PrintTo(const CutShort &cut, std::ostream *out)
-{
-    *out << cut.name;
-}
+void PrintTo(const CutShort &cut, std::ostream *out) { *out << cut.name; }
 
 class FileCutShortAfterOpen : public ::testing::TestWithParam<CutShort>
-{
-};
+{};
 
 } // namespace
 
@@ -384,8 +379,7 @@ TEST_P(FileCutShortAfterOpen, EndsWhereTheAudioEnds)
 
 INSTANTIATE_TEST_SUITE_P(Cuts, FileCutShortAfterOpen,
                          ::testing::Values(CutShort{"BeforePlaying", 48000, 0, -1},
-                                           CutShort{"WhilePlaying", 64000, 0, 500},
-                                           CutShort{"ToNothing", 0, 0, -1},
+                                           CutShort{"WhilePlaying", 64000, 0, 500}, CutShort{"ToNothing", 0, 0, -1},
                                            CutShort{"BeforePlayingPastTheCut", 48000, 20000, -1}),
                          [](const ::testing::TestParamInfo<CutShort> &cut) { return std::string(cut.param.name); });
 
@@ -400,14 +394,10 @@ struct Reentry
     int positionMs; // where the player then stands, or starts playing from
 };
 
-void PrintTo(const Reentry &reentry, std::ostream *out)
-{
-    *out << reentry.name;
-}
+void PrintTo(const Reentry &reentry, std::ostream *out) { *out << reentry.name; }
 
 class TeardownReentry : public ::testing::TestWithParam<Reentry>
-{
-};
+{};
 
 bool stopPlayer(MediaPlayer &player) { return player.stop(); }
 bool closePlayer(MediaPlayer &player) { return player.close(); }

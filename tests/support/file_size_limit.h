@@ -10,8 +10,7 @@
 // ignored so an oversized write fails with EFBIG instead of killing it. Returns the child's exit
 // code (what `work` returned, 0 to 125), or -1 when the child did not end normally. Forking keeps
 // the limit away from the test's own output files.
-template<typename Work>
-int runUnderFileSizeLimit(rlim_t limitBytes, Work work)
+template <typename Work> int runUnderFileSizeLimit(rlim_t limitBytes, Work work)
 {
     const pid_t child = fork();
     if (child == 0) {

@@ -75,8 +75,7 @@ inline std::optional<double> decodedLengthMs(const QString &path, Gapless gaples
     long rate = 0;
     int channels = 0;
     int encoding = 0;
-    if (mpg123_open(handle.get(), path.toLocal8Bit().constData()) != MPG123_OK
-        || mpg123_scan(handle.get()) != MPG123_OK
+    if (mpg123_open(handle.get(), path.toLocal8Bit().constData()) != MPG123_OK || mpg123_scan(handle.get()) != MPG123_OK
         || mpg123_getformat(handle.get(), &rate, &channels, &encoding) != MPG123_OK || rate <= 0)
         return std::nullopt;
     const off_t samples = mpg123_length(handle.get());

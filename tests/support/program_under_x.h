@@ -46,12 +46,14 @@ public:
     QString waitForWindowBesides(const QStringList &known, int timeoutMs = 20000) const
     {
         QString found;
-        waitFor([&] {
-            for (const QString &window : windows())
-                if (!known.contains(window))
-                    found = window;
-            return !found.isEmpty();
-        }, timeoutMs);
+        waitFor(
+            [&] {
+                for (const QString &window : windows())
+                    if (!known.contains(window))
+                        found = window;
+                return !found.isEmpty();
+            },
+            timeoutMs);
         return found;
     }
 

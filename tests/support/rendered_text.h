@@ -11,8 +11,9 @@
 #include <utility>
 
 // What a canvas showing `background` shows after writing each text at its place in `font` (a
-// canvas font, which DrawingSurface::setFont gives a pixel size), rendered by a fresh DrawingSurface. Comparing a canvas against it checks the words and their
-// places whatever fonts the machine has, since both sides draw with the same font.
+// canvas font, which DrawingSurface::setFont gives a pixel size), rendered by a fresh DrawingSurface. Comparing a
+// canvas against it checks the words and their places whatever fonts the machine has, since both sides draw with the
+// same font.
 inline QImage withTextsWritten(const QImage &background, const QFont &font,
                                std::initializer_list<std::pair<QPoint, QString>> texts)
 {

@@ -11,13 +11,25 @@
 inline QImage windowPicture(const QString &windowId)
 {
     QProcess xwd;
-    xwd.start(QStringLiteral("timeout"), {QStringLiteral("30"), QStringLiteral("xwd"), QStringLiteral("-silent"),
-                                          QStringLiteral("-id"), windowId});
+    xwd.start(
+        QStringLiteral("timeout"),
+        {QStringLiteral("30"), QStringLiteral("xwd"), QStringLiteral("-silent"), QStringLiteral("-id"), windowId});
     if (!xwd.waitForFinished(40000) || xwd.exitCode() != 0)
         return {};
     const QByteArray file = xwd.readAllStandardOutput();
-    enum Field { HeaderSize, PixmapWidth = 4, PixmapHeight, ByteOrder = 7, BitsPerPixel = 11, BytesPerLine,
-                 RedMask = 14, GreenMask, BlueMask, ColourCount = 19, FieldCount = 25 };
+    enum Field {
+        HeaderSize,
+        PixmapWidth = 4,
+        PixmapHeight,
+        ByteOrder = 7,
+        BitsPerPixel = 11,
+        BytesPerLine,
+        RedMask = 14,
+        GreenMask,
+        BlueMask,
+        ColourCount = 19,
+        FieldCount = 25
+    };
     if (file.size() < FieldCount * 4)
         return {};
     const auto field = [&](int index) { return qFromBigEndian<quint32>(file.constData() + 4 * index); };
@@ -48,8 +60,9 @@ inline QImage windowPicture(const QString &windowId)
                 const int shift = mostSignificantFirst ? 8 * (bytesPerPixel - 1 - b) : 8 * b;
                 value |= quint32(row[x * bytesPerPixel + b]) << shift;
             }
-            picture.setPixel(x, y, qRgb(channel(value, field(RedMask)), channel(value, field(GreenMask)),
-                                        channel(value, field(BlueMask))));
+            picture.setPixel(x, y,
+                             qRgb(channel(value, field(RedMask)), channel(value, field(GreenMask)),
+                                  channel(value, field(BlueMask))));
         }
     }
     return picture;

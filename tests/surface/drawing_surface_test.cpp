@@ -10,10 +10,7 @@
 
 namespace {
 
-int colourAt(const DrawingSurface &surface, int x, int y)
-{
-    return colour::fromQColor(QColor(surface.pixel(x, y)));
-}
+int colourAt(const DrawingSurface &surface, int x, int y) { return colour::fromQColor(QColor(surface.pixel(x, y))); }
 
 QByteArray bitmapFile(const QImage &picture)
 {
@@ -51,18 +48,21 @@ TEST(DrawingSurface, StartsWhiteAtTheWindowSize)
 // whichever way they run, and nothing beside them.
 TEST(DrawingSurface, ThinLinesPaintFromTheirStartAndLeaveTheirEnd)
 {
-    struct Case { QPoint from, to; };
+    struct Case
+    {
+        QPoint from, to;
+    };
     const Case lines[] = {{{10, 20}, {10, 30}}, {{10, 30}, {10, 20}}, {{40, 50}, {60, 50}}, {{60, 50}, {40, 50}}};
     for (const int width : {0, 1}) {
         for (const Case &line : lines) {
-            SCOPED_TRACE(testing::Message() << "width " << width << " from " << line.from.x() << ","
-                                            << line.from.y() << " to " << line.to.x() << "," << line.to.y());
+            SCOPED_TRACE(testing::Message() << "width " << width << " from " << line.from.x() << "," << line.from.y()
+                                            << " to " << line.to.x() << "," << line.to.y());
             DrawingSurface surface({80, 80});
             surface.setPenWidth(width);
             surface.setPenColour(colour::red);
             surface.drawLine(line.from.x(), line.from.y(), line.to.x(), line.to.y());
-            const QPoint step = (line.to - line.from) / std::max(std::abs(line.to.x() - line.from.x()),
-                                                                 std::abs(line.to.y() - line.from.y()));
+            const QPoint step = (line.to - line.from)
+                / std::max(std::abs(line.to.x() - line.from.x()), std::abs(line.to.y() - line.from.y()));
             int painted = 0;
             for (int y = 0; y < 80; ++y)
                 for (int x = 0; x < 80; ++x)
@@ -130,10 +130,13 @@ TEST(DrawingSurface, DiagonalGradientFollowsItsFormula)
     const auto blend = [](int from, int to, double f) { return from + int(f * (to - from)); };
     const double halfway = 155.0 / 310.0;
     const double nearlyC3 = 309.0 / 310.0;
-    struct Sample { int x, y, expected; };
+    struct Sample
+    {
+        int x, y, expected;
+    };
     const Sample samples[] = {
-        {0, 353, skinColours[0]}, // t = 0
-        {0, 43, skinColours[1]},  // t = 310
+        {0, 353, skinColours[0]},  // t = 0
+        {0, 43, skinColours[1]},   // t = 310
         {309, 42, skinColours[2]}, // t = 620
         {309, 0, skinColours[2]},
         {155, 353, colour::fromRgb(blend(51, 82, halfway), blend(139, 175, halfway), blend(185, 216, halfway))},
@@ -149,8 +152,9 @@ TEST(DrawingSurface, GradientTruncatesNegativeStepsTowardZero)
     // 200 + trunc(−33.3) = 167, not 166.
     DrawingSurface surface({30, 10});
     const std::array<int, 2> colours{colour::fromRgb(200, 0, 0), colour::fromRgb(100, 0, 0)};
-    surface.drawGradientRectangle(0, 0, 30, 10, DrawingSurface::GradientMode::DiagonalFromBottomLeft, colours); // L = 20
-    EXPECT_EQ(QColor(surface.pixel(10, 9)).red(), 150);      // t = 10
+    surface.drawGradientRectangle(0, 0, 30, 10, DrawingSurface::GradientMode::DiagonalFromBottomLeft,
+                                  colours);                                     // L = 20
+    EXPECT_EQ(QColor(surface.pixel(10, 9)).red(), 150);                         // t = 10
     EXPECT_EQ(QColor(surface.pixel(6, 7)).red(), 200 + int((8 / 20.0) * -100)); // t = 8
 }
 
@@ -159,7 +163,8 @@ TEST(DrawingSurface, GradientDrawsNothingWhenItCannot)
     DrawingSurface surface;
     surface.drawGradientRectangle(0, 0, 0, 10, DrawingSurface::GradientMode::DiagonalFromBottomLeft, skinColours);
     surface.drawGradientRectangle(0, 0, 10, 0, DrawingSurface::GradientMode::DiagonalFromBottomLeft, skinColours);
-    surface.drawGradientRectangle(0, 0, 10, 10, DrawingSurface::GradientMode::DiagonalFromBottomLeft, std::span(skinColours).first(1));
+    surface.drawGradientRectangle(0, 0, 10, 10, DrawingSurface::GradientMode::DiagonalFromBottomLeft,
+                                  std::span(skinColours).first(1));
     surface.drawGradientRectangle(0, 0, 10, 10, DrawingSurface::GradientMode(3), skinColours);
     EXPECT_EQ(colourAt(surface, 0, 0), colour::white);
     EXPECT_EQ(colourAt(surface, 5, 5), colour::white);

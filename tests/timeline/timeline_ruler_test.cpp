@@ -20,15 +20,9 @@ const QRgb red = qRgb(255, 0, 0);
 const QRgb green = qRgb(0, 255, 0);
 const QRgb black = qRgb(0, 0, 0);
 
-int stepX(int step)
-{
-    return 3 * step + 5;
-}
+int stepX(int step) { return 3 * step + 5; }
 
-QRgb opaque(QRgb pixel)
-{
-    return pixel | 0xFF000000;
-}
+QRgb opaque(QRgb pixel) { return pixel | 0xFF000000; }
 
 // A canvas whose background picture is a gradient, so that clearing shows something that is
 // neither white nor any colour of the ruler.
@@ -39,7 +33,8 @@ protected:
     {
         const int colours[] = {colour::fromRgb(51, 139, 185), colour::fromRgb(82, 175, 216),
                                colour::fromRgb(165, 227, 247)};
-        m_surface.drawGradientRectangle(0, 0, m_surface.width(), m_surface.height(), DrawingSurface::GradientMode::DiagonalFromBottomLeft, colours);
+        m_surface.drawGradientRectangle(0, 0, m_surface.width(), m_surface.height(),
+                                        DrawingSurface::GradientMode::DiagonalFromBottomLeft, colours);
         m_background = m_surface.snapshot();
         m_surface.setBackgroundPicture(m_background);
     }
@@ -136,7 +131,7 @@ TEST_F(RulerCanvas, TypicalRunKeepsThePositionList)
         int colourValue;
         std::vector<int> list;
     } run[] = {
-        {0, colour::blue, {0}}, {0, colour::green, {0}}, {4, colour::green, {0, 4}},
+        {0, colour::blue, {0}},  {0, colour::green, {0}}, {4, colour::green, {0, 4}},
         {9, colour::green, {9}}, {0, colour::green, {0}},
     };
     for (const auto &call : run) {

@@ -1,12 +1,12 @@
-#include "window/cut_marking.h"
-#include "playback/media_player.h"
 #include "mpeg/frame_map.h"
+#include "playback/media_player.h"
 #include "support/file_contents.h"
 #include "support/fixtures.h"
 #include "support/rendered_text.h"
 #include "surface/colour.h"
 #include "surface/drawing_surface.h"
 #include "timeline/timeline_ruler.h"
+#include "window/cut_marking.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -113,9 +113,7 @@ TEST_P(CutMarker, IsAnOrangeOutlinedRedTriangleUnderTheStep)
     EXPECT_EQ(m_canvas.brushColour(), colour::red);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, CutMarker,
-                         testing::Values(MarkerCase{0, 5}, MarkerCase{25, 80},
-                                         MarkerCase{100, 305}));
+INSTANTIATE_TEST_SUITE_P(Steps, CutMarker, testing::Values(MarkerCase{0, 5}, MarkerCase{25, 80}, MarkerCase{100, 305}));
 
 TEST_F(MarkingTheCut, ButtonsAreEnabledInTurnByClicks)
 {
@@ -228,8 +226,8 @@ TEST_F(MarkingTheCut, TimeLabelStandsFiftyPixelsRightOfThePressedButton)
         void (CutMarking::*mark)();
         QPoint expected;
     };
-    for (const LabelCase &c : {LabelCase{&CutMarking::markStart, {137, 234}},
-                               LabelCase{&CutMarking::markEnd, {137, 282}}}) {
+    for (const LabelCase &c :
+         {LabelCase{&CutMarking::markStart, {137, 234}}, LabelCase{&CutMarking::markEnd, {137, 282}}}) {
         const QImage before = m_canvas.snapshot();
         (m_marking.get()->*c.mark)();
         // The label's band only: the marker lies above it.
@@ -252,9 +250,8 @@ TEST_F(MarkingTheCut, EachMarkWritesTheMarkedTimeBesideItsButton)
     standPausedAt(125300);
     m_marking->markEnd();
 
-    const QImage expected = withTextsWritten(before, m_canvas.font(),
-                                             {{{137, 234}, QStringLiteral("01:05")},
-                                              {{137, 282}, QStringLiteral("02:05")}});
+    const QImage expected = withTextsWritten(
+        before, m_canvas.font(), {{{137, 234}, QStringLiteral("01:05")}, {{137, 282}, QStringLiteral("02:05")}});
     // Right of the buttons and below the markers.
     const QRect labels(90, 220, 220, 90);
     EXPECT_EQ(m_canvas.image().copy(labels), expected.copy(labels));

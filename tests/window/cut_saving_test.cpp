@@ -1,8 +1,8 @@
-#include "window/cut_saving.h"
-#include "support/file_size_limit.h"
-#include "window/file_dialog_control.h"
-#include "support/qstring_printer.h"
 #include "support/file_contents.h"
+#include "support/file_size_limit.h"
+#include "support/qstring_printer.h"
+#include "window/cut_saving.h"
+#include "window/file_dialog_control.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -63,18 +63,14 @@ protected:
             m_requests.push_back(request);
             return m_answer ? m_answer(request) : std::optional<QString>();
         });
-        m_saving = std::make_unique<CutSaving>(m_state, m_pathBox, m_saveButton, *m_dialog,
-                                               &m_window);
+        m_saving = std::make_unique<CutSaving>(m_state, m_pathBox, m_saveButton, *m_dialog, &m_window);
         m_saving->setDesktopLocationLookup([this] { return m_desktopFolder; });
         m_saving->setWarningSink([this](const QString &text) { m_warnings << text; });
     }
 
     QString sourcePath() const { return m_folder.filePath("music/song.mp3"); }
     QString deskPath(const QString &name) const { return m_folder.filePath("desk/" + name); }
-    QStringList deskFiles() const
-    {
-        return QDir(m_folder.filePath("desk")).entryList(QDir::Files | QDir::Hidden);
-    }
+    QStringList deskFiles() const { return QDir(m_folder.filePath("desk")).entryList(QDir::Files | QDir::Hidden); }
     // Writes a source and puts its path in the box, as a load of it would.
     void loadSource(const QString &path, const QByteArray &bytes)
     {
@@ -109,9 +105,7 @@ protected:
 TEST_F(SavingTheCut, OkSavesTheMarkedBytesUnderTheProposedName)
 {
     mark(250, 500);
-    m_answer = [](const FileDialogRequest &request) {
-        return std::optional<QString>(request.initialName);
-    };
+    m_answer = [](const FileDialogRequest &request) { return std::optional<QString>(request.initialName); };
 
     m_saveButton->click();
 
@@ -223,8 +217,8 @@ TEST_F(SavingTheCut, TheSourceItselfIsReplacedByItsCut)
 TEST_F(SavingTheCut, TargetThatCannotBeWrittenIsToldOnceAndLeavesNoFile)
 {
     writeAll(deskPath("plain"), "a file, not a folder");
-    for (const QString &target : {deskPath("missing/cut.mp3"), deskPath("plain/cut.mp3"),
-                                  QStringLiteral("/proc/quenvox_cut.mp3")}) {
+    for (const QString &target :
+         {deskPath("missing/cut.mp3"), deskPath("plain/cut.mp3"), QStringLiteral("/proc/quenvox_cut.mp3")}) {
         m_warnings.clear();
         mark(250, 500);
         answerWith(target);
@@ -325,54 +319,56 @@ TEST_P(ChangedSource, IsToldBeforeAnyDialogAndNothingIsWritten)
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, ChangedSource,
-    testing::Values(
-        SourceChange{"replaced by another file of the same size",
-                     [](const QString &path, const QByteArray &loaded) {
-                         QByteArray other = loaded;
-                         std::reverse(other.begin(), other.end());
-                         writeAll(path + ".new", other);
-                         ASSERT_EQ(::rename(QFile::encodeName(path + ".new").constData(),
-                                            QFile::encodeName(path).constData()), 0);
-                     }},
-        SourceChange{"replaced by a copy of itself with the same time",
-                     [](const QString &path, const QByteArray &loaded) {
-                         // Same bytes, size and time to the nanosecond: only the inode differs,
-                         // since the copy is made while the loaded file still exists.
-                         const QByteArray name = QFile::encodeName(path);
-                         const QByteArray copyName = QFile::encodeName(path + ".copy");
-                         struct stat loadedInfo {};
-                         ASSERT_EQ(::stat(name.constData(), &loadedInfo), 0);
-                         writeAll(path + ".copy", loaded);
-                         const timespec times[2] = {loadedInfo.st_atim, loadedInfo.st_mtim};
-                         ASSERT_EQ(::utimensat(AT_FDCWD, copyName.constData(), times, 0), 0);
-                         ASSERT_EQ(::rename(copyName.constData(), name.constData()), 0);
-                     }},
-        SourceChange{"written over in place, same size",
-                     [](const QString &path, const QByteArray &) {
-                         QFile file(path);
-                         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-                         ASSERT_TRUE(file.seek(300));
-                         ASSERT_EQ(file.write("changed"), 7);
-                         file.close();
-                         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-                         ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(5),
-                                                      QFileDevice::FileModificationTime));
-                     }},
-        SourceChange{"touched",
-                     [](const QString &path, const QByteArray &) {
-                         QFile file(path);
-                         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-                         ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
-                                                      QFileDevice::FileModificationTime));
-                     }},
-        SourceChange{"truncated, still past the range",
-                     [](const QString &path, const QByteArray &) { ASSERT_TRUE(QFile::resize(path, 600)); }},
-        SourceChange{"grown",
-                     [](const QString &path, const QByteArray &) {
-                         QFile file(path);
-                         ASSERT_TRUE(file.open(QIODevice::Append));
-                         ASSERT_EQ(file.write("more"), 4);
-                     }}),
+    testing::Values(SourceChange{"replaced by another file of the same size",
+                                 [](const QString &path, const QByteArray &loaded) {
+                                     QByteArray other = loaded;
+                                     std::reverse(other.begin(), other.end());
+                                     writeAll(path + ".new", other);
+                                     ASSERT_EQ(::rename(QFile::encodeName(path + ".new").constData(),
+                                                        QFile::encodeName(path).constData()),
+                                               0);
+                                 }},
+                    SourceChange{"replaced by a copy of itself with the same time",
+                                 [](const QString &path, const QByteArray &loaded) {
+                                     // Same bytes, size and time to the nanosecond: only the inode differs,
+                                     // since the copy is made while the loaded file still exists.
+                                     const QByteArray name = QFile::encodeName(path);
+                                     const QByteArray copyName = QFile::encodeName(path + ".copy");
+                                     struct stat loadedInfo
+                                     {};
+                                     ASSERT_EQ(::stat(name.constData(), &loadedInfo), 0);
+                                     writeAll(path + ".copy", loaded);
+                                     const timespec times[2] = {loadedInfo.st_atim, loadedInfo.st_mtim};
+                                     ASSERT_EQ(::utimensat(AT_FDCWD, copyName.constData(), times, 0), 0);
+                                     ASSERT_EQ(::rename(copyName.constData(), name.constData()), 0);
+                                 }},
+                    SourceChange{"written over in place, same size",
+                                 [](const QString &path, const QByteArray &) {
+                                     QFile file(path);
+                                     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                                     ASSERT_TRUE(file.seek(300));
+                                     ASSERT_EQ(file.write("changed"), 7);
+                                     file.close();
+                                     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                                     ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(5),
+                                                                  QFileDevice::FileModificationTime));
+                                 }},
+                    SourceChange{"touched",
+                                 [](const QString &path, const QByteArray &) {
+                                     QFile file(path);
+                                     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                                     ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                                                  QFileDevice::FileModificationTime));
+                                 }},
+                    SourceChange{
+                        "truncated, still past the range",
+                        [](const QString &path, const QByteArray &) { ASSERT_TRUE(QFile::resize(path, 600)); }},
+                    SourceChange{"grown",
+                                 [](const QString &path, const QByteArray &) {
+                                     QFile file(path);
+                                     ASSERT_TRUE(file.open(QIODevice::Append));
+                                     ASSERT_EQ(file.write("more"), 4);
+                                 }}),
     [](const testing::TestParamInfo<SourceChange> &param) {
         QString name = QString::fromUtf8(param.param.what);
         name.replace(QRegularExpression(QStringLiteral("[^A-Za-z]+")), QStringLiteral("_"));

@@ -1,7 +1,7 @@
 // Where the open and save dialogs start: in the user's folders, never in the current directory,
 // which start-up makes the program's own folder.
-#include "window/file_dialog_control.h"
 #include "support/qstring_printer.h"
+#include "window/file_dialog_control.h"
 
 #include <QApplication>
 #include <QDir>

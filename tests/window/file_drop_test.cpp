@@ -1,9 +1,9 @@
 // An MP3 dropped on the window opens as if chosen in the open dialog, while nothing is loaded.
-#include "window/main_window.h"
-#include "timeline/timeline_ruler.h"
 #include "support/fixtures.h"
 #include "support/qstring_printer.h"
 #include "support/wait_for.h"
+#include "timeline/timeline_ruler.h"
+#include "window/main_window.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -76,7 +76,12 @@ TEST_F(FileDropTest, OnlyOneLocalMp3FileIsTaken)
     const QString upperCase = copyOfFixture(QStringLiteral("SONG.MP3"));
     const QString wave = copyOfFixture(QStringLiteral("song.wav"));
     QDir(folder.path()).mkpath(QStringLiteral("album.mp3"));
-    struct Case { const char *what; QList<QUrl> urls; bool taken; };
+    struct Case
+    {
+        const char *what;
+        QList<QUrl> urls;
+        bool taken;
+    };
     const Case cases[] = {
         {"an mp3", {QUrl::fromLocalFile(mp3)}, true},
         {"an MP3 in capitals", {QUrl::fromLocalFile(upperCase)}, true},

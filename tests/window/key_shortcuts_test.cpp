@@ -1,12 +1,12 @@
 // The window's keys, pressed as a user would, run the very actions of the pointer.
-#include "window/key_shortcuts.h"
-#include "window/main_window.h"
-#include "window/canvas_widget.h"
 #include "playback/media_player.h"
-#include "timeline/timeline_ruler.h"
 #include "support/fixtures.h"
 #include "support/qstring_printer.h"
 #include "support/wait_for.h"
+#include "timeline/timeline_ruler.h"
+#include "window/canvas_widget.h"
+#include "window/key_shortcuts.h"
+#include "window/main_window.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -81,10 +81,15 @@ TEST_F(KeyShortcutsTest, SpacePlaysAndPausesEscapeStops)
     load();
     window.startButton().setFocus(); // Space is the window's key even on a focused push button
     ASSERT_TRUE(window.startButton().hasFocus());
-    struct Step { Qt::Key key; Status status; bool clockRuns; };
+    struct Step
+    {
+        Qt::Key key;
+        Status status;
+        bool clockRuns;
+    };
     const Step steps[] = {
-        {Qt::Key_Space, Status::Playing, true},  {Qt::Key_Space, Status::Paused, false},
-        {Qt::Key_Space, Status::Playing, true},  {Qt::Key_Escape, Status::Stopped, false},
+        {Qt::Key_Space, Status::Playing, true},   {Qt::Key_Space, Status::Paused, false},
+        {Qt::Key_Space, Status::Playing, true},   {Qt::Key_Escape, Status::Stopped, false},
         {Qt::Key_Escape, Status::Stopped, false}, {Qt::Key_Space, Status::Playing, true},
         {Qt::Key_Escape, Status::Stopped, false},
     };
@@ -107,7 +112,12 @@ TEST_F(KeyShortcutsTest, MarkAndSaveKeysClickTheirButtonsOnlyWhenEnabled)
     QSignalSpy start(&window.startButton(), &QPushButton::clicked);
     QSignalSpy end(&window.endButton(), &QPushButton::clicked);
     QSignalSpy save(&window.saveButton(), &QPushButton::clicked);
-    struct Step { Qt::Key key; Qt::KeyboardModifiers modifiers; int starts, ends, saves; };
+    struct Step
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int starts, ends, saves;
+    };
     const Step steps[] = {
         {Qt::Key_BracketRight, Qt::NoModifier, 0, 0, 0}, // 结束位置 is still disabled
         {Qt::Key_S, Qt::ControlModifier, 0, 0, 0},       // so is 保存
@@ -152,7 +162,11 @@ TEST_F(KeyShortcutsTest, TooltipsTellTheKeys)
     EXPECT_EQ(window.endButton().toolTip(), QStringLiteral("快捷键：]"));
     EXPECT_EQ(window.saveButton().toolTip(), QStringLiteral("快捷键：Ctrl+S"));
 
-    struct Case { QPoint at; QString shown; };
+    struct Case
+    {
+        QPoint at;
+        QString shown;
+    };
     const Case cases[] = {{{50, 115}, QStringLiteral("快捷键：Space")},
                           {{150, 115}, QStringLiteral("快捷键：Space")},
                           {{250, 115}, QStringLiteral("快捷键：Esc")},

@@ -1,12 +1,12 @@
-#include "window/main_window.h"
-#include "window/window_shape.h"
-#include "window/canvas_widget.h"
 #include "assets/skin_drawing.h"
 #include "layout/canvas_layout.h"
+#include "support/wait_for.h"
 #include "surface/colour.h"
 #include "surface/drawing_surface.h"
 #include "timeline/timeline_ruler.h"
-#include "support/wait_for.h"
+#include "window/canvas_widget.h"
+#include "window/main_window.h"
+#include "window/window_shape.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -38,7 +38,12 @@ protected:
 
 TEST_F(MainWindowTest, ControlsStandWhereTheFormPutsThem)
 {
-    struct Expected { const char *name; QRect geometry; QString caption; };
+    struct Expected
+    {
+        const char *name;
+        QRect geometry;
+        QString caption;
+    };
     const Expected controls[] = {
         {"编辑框1", {19, 48, 272, 25}, {}},
         {"按钮_起始位置", {23, 232, 64, 24}, QStringLiteral("起始位置")},
@@ -137,10 +142,14 @@ TEST_F(MainWindowTest, ClearingRestoresTheSkinButNotWhatWasDrawnAfterTheSnapshot
 TEST(WindowShape, CornersAreCutAndTheOutlineEndsOnTheBorder)
 {
     const QRegion region = roundedWindowRegion({310, 354}, 5);
-    struct Case { QPoint point; bool inside; };
+    struct Case
+    {
+        QPoint point;
+        bool inside;
+    };
     const Case cases[] = {
-        {{0, 0}, false}, {{308, 0}, false}, {{0, 352}, false}, {{308, 352}, false},
-        {{3, 0}, true}, {{0, 3}, true}, {{155, 0}, true}, {{0, 177}, true},
+        {{0, 0}, false},    {{308, 0}, false},  {{0, 352}, false},   {{308, 352}, false},
+        {{3, 0}, true},     {{0, 3}, true},     {{155, 0}, true},    {{0, 177}, true},
         {{308, 177}, true}, {{155, 352}, true}, {{309, 177}, false}, {{155, 353}, false},
     };
     for (const auto &c : cases)
@@ -213,7 +222,7 @@ TEST(MainWindowShowing, FirstPaintIsTheCompleteWindow)
     ASSERT_TRUE(waitFor([&] { return watcher.firstPaint.has_value(); }));
     const CreatedCanvas expected;
     EXPECT_EQ(*watcher.firstPaint, expected.surface.image());
-    EXPECT_EQ(watcher.firstPaint->pixel(5, 160), qRgb(0, 0, 255)); // the ruler's left end line
+    EXPECT_EQ(watcher.firstPaint->pixel(5, 160), qRgb(0, 0, 255));    // the ruler's left end line
     EXPECT_EQ(watcher.firstPaint->pixel(16, 100), qRgb(237, 28, 36)); // PlayLoad's corner
 }
 

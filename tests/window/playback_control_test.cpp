@@ -1,25 +1,25 @@
 // Playback control driven through the window, with the open dialog answered by the test.
-#include "window/main_window.h"
-#include "window/file_dialog_control.h"
 #include "playback/media_player.h"
-#include "window/playback_control.h"
-#include "support/fixtures.h"
-#include "window/canvas_widget.h"
-#include "surface/drawing_surface.h"
-#include "timeline/timeline_ruler.h"
 #include "support/canvas_pointer.h"
 #include "support/file_contents.h"
+#include "support/fixtures.h"
 #include "support/qstring_printer.h"
 #include "support/rendered_text.h"
 #include "support/wait_for.h"
+#include "surface/drawing_surface.h"
+#include "timeline/timeline_ruler.h"
+#include "window/canvas_widget.h"
+#include "window/file_dialog_control.h"
+#include "window/main_window.h"
+#include "window/playback_control.h"
 
+#include <QAudioDevice>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -188,9 +188,13 @@ TEST_F(PlaybackControlTest, PressOnTheStripSeeksByWholeSeconds)
 {
     load(QStringLiteral("long205.mp3"));
     ASSERT_EQ(player().lengthSeconds(), 205);
-    struct Case { int x, y; int expectedMs; };
-    const Case cases[] = {{305, 177, 205000}, {8, 177, 2050}, {6, 177, 0}, {7, 177, 0},
-                          {155, 167, 102500}, {155, 187, 102500}};
+    struct Case
+    {
+        int x, y;
+        int expectedMs;
+    };
+    const Case cases[] = {{305, 177, 205000}, {8, 177, 2050},     {6, 177, 0},
+                          {7, 177, 0},        {155, 167, 102500}, {155, 187, 102500}};
     for (const auto &c : cases) {
         pressPause();
         pressOnStrip(c.x, c.y);
@@ -267,7 +271,11 @@ TEST_F(PlaybackControlTest, AFileThatDoesNotOpenIsToldOnceAndLeavesEverythingAsI
     ASSERT_EQ(chmod(QFile::encodeName(locked).constData(), 0), 0);
 
     const QString unreadable = QStringLiteral("无法打开：无法读取该文件。");
-    struct Case { QString path; QString told; };
+    struct Case
+    {
+        QString path;
+        QString told;
+    };
     std::vector<Case> cases = {
         {fixturePath(QStringLiteral("not_mp3.mp3")), QStringLiteral("无法打开：不是可以播放的 MP3 文件。")},
         {fixturePath(QStringLiteral("empty.mp3")), QStringLiteral("无法打开：文件是空的。")},
@@ -328,9 +336,9 @@ TEST_F(PlaybackControlTest, LoadWritesTheTotalTimeAndAZeroClock)
     const QImage before = window.canvas().snapshot();
     load(QStringLiteral("long205.mp3"));
     // 205.5 s: 3 minutes 25 seconds.
-    const QImage expected = withTextsWritten(before, window.canvas().font(),
-                                             {{{10, 135}, QStringLiteral("总时间：[03:25]")},
-                                              {{260, 135}, QStringLiteral("00:00")}});
+    const QImage expected =
+        withTextsWritten(before, window.canvas().font(),
+                         {{{10, 135}, QStringLiteral("总时间：[03:25]")}, {{260, 135}, QStringLiteral("00:00")}});
     // The row of the time texts, from under the transport buttons to just above the cursor's reach.
     const QRect row(0, 132, 310, 23);
     EXPECT_EQ(window.canvas().image().copy(row), expected.copy(row));
@@ -380,7 +388,11 @@ TEST(LoadFeedback, ALongLoadShowsTheWaitCursorUntilItEnds)
 
         TimelineRuler ruler;
         MainWindow window(ruler);
-        struct Sample { qint64 atMs; bool waitCursor; };
+        struct Sample
+        {
+            qint64 atMs;
+            bool waitCursor;
+        };
         std::vector<Sample> samples;
         QElapsedTimer sinceLoad;
         QTimer sampler;
@@ -420,8 +432,7 @@ TEST(LoadFeedback, ALongLoadShowsTheWaitCursorUntilItEnds)
             if (sample.atMs < delayMs + 150)
                 continue;
             ++judged;
-            EXPECT_TRUE(sample.waitCursor) << "no wait cursor " << sample.atMs << " ms into a "
-                                           << loadMs << " ms load";
+            EXPECT_TRUE(sample.waitCursor) << "no wait cursor " << sample.atMs << " ms into a " << loadMs << " ms load";
         }
         EXPECT_GE(judged, 5) << "the event loop stood still during a " << loadMs << " ms load";
         return;
@@ -449,7 +460,11 @@ TEST(TimerPeriod, ZeroStopsAndTheSamePeriodDoesNotRestart)
 
 TEST(DialogFilter, BarSeparatedPairsBecomeQtFilters)
 {
-    struct Case { QString filter; QStringList expected; };
+    struct Case
+    {
+        QString filter;
+        QStringList expected;
+    };
     const Case cases[] = {
         {QStringLiteral("MP3|*.mp3"), {QStringLiteral("MP3 (*.mp3)")}},
         {QStringLiteral("MP3|*.mp3||"), {QStringLiteral("MP3 (*.mp3)")}},

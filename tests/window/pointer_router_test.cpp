@@ -1,9 +1,9 @@
-#include "window/main_window.h"
 #include "layout/canvas_layout.h"
-#include "window/canvas_widget.h"
+#include "support/canvas_pointer.h"
 #include "surface/drawing_surface.h"
 #include "timeline/timeline_ruler.h"
-#include "support/canvas_pointer.h"
+#include "window/canvas_widget.h"
+#include "window/main_window.h"
 
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -14,10 +14,7 @@
 namespace {
 
 // Pixels that tell the close button's looks apart: the field colour of its top row.
-QRgb closeFieldPixel(DrawingSurface &canvas)
-{
-    return canvas.pixel(275, 1);
-}
+QRgb closeFieldPixel(DrawingSurface &canvas) { return canvas.pixel(275, 1); }
 
 class PointerRouterTest : public ::testing::Test
 {
@@ -52,8 +49,12 @@ protected:
 
 TEST(CloseBox, BoundsAreInclusiveAndOnePixelWiderThanTheImage)
 {
-    struct Case { int x, y; bool inside; };
-    const Case cases[] = {{308, 18, true}, {270, 0, true}, {289, 9, true},
+    struct Case
+    {
+        int x, y;
+        bool inside;
+    };
+    const Case cases[] = {{308, 18, true}, {270, 0, true},  {289, 9, true},
                           {269, 5, false}, {309, 5, false}, {280, 19, false}};
     for (const auto &c : cases)
         EXPECT_EQ(layout::closeHitBox.contains(c.x, c.y), c.inside) << c.x << "," << c.y;
@@ -162,9 +163,17 @@ TEST_F(PointerRouterTest, WhatEverOrderThePointerEventsComeInNothingBreaks)
 
 TEST(ProgramCanMoveWindows, AllButWaylandLetTheProgramPlaceItsWindow)
 {
-    struct Case { const char *platform; bool canMove; };
-    const Case cases[] = {{"xcb", true},           {"offscreen", true},        {"minimal", true},
-                          {"wayland", false},      {"wayland-egl", false},     {"wayland-brcm", false},
+    struct Case
+    {
+        const char *platform;
+        bool canMove;
+    };
+    const Case cases[] = {{"xcb", true},
+                          {"offscreen", true},
+                          {"minimal", true},
+                          {"wayland", false},
+                          {"wayland-egl", false},
+                          {"wayland-brcm", false},
                           {"wayland-xcomposite-egl", false}};
     for (const auto &c : cases)
         EXPECT_EQ(programCanMoveWindows(QString::fromLatin1(c.platform)), c.canMove) << c.platform;
@@ -176,9 +185,13 @@ TEST_F(PointerRouterTest, OnWaylandTheDragIsHandedToTheCompositorAtThePress)
 {
     int systemMoves = 0;
     window.pointerRouter().setPlatform(u"wayland", [&] { ++systemMoves; });
-    struct Case { QPoint pressAt; int handedOver; };
-    const Case cases[] = {{{150, 60}, 1}, {{5, 177}, 1}, {{10, 340}, 1}, {{50, 115}, 0}, {{250, 115}, 0},
-                          {{290, 10}, 0}, {{270, 0}, 0}};
+    struct Case
+    {
+        QPoint pressAt;
+        int handedOver;
+    };
+    const Case cases[] = {{{150, 60}, 1},  {{5, 177}, 1},  {{10, 340}, 1}, {{50, 115}, 0},
+                          {{250, 115}, 0}, {{290, 10}, 0}, {{270, 0}, 0}};
     for (const auto &c : cases) {
         systemMoves = 0;
         hover(c.pressAt.x(), c.pressAt.y());

@@ -2,8 +2,8 @@
 
 #include "assets/skin_images.h"
 #include "layout/canvas_layout.h"
-#include "surface/drawing_surface.h"
 #include "support/bitmaps.h"
+#include "surface/drawing_surface.h"
 
 #include <QImage>
 
@@ -13,10 +13,7 @@
 
 namespace {
 
-QRgb opaque(QRgb pixel)
-{
-    return pixel | 0xFF000000;
-}
+QRgb opaque(QRgb pixel) { return pixel | 0xFF000000; }
 
 TEST(TransportButtonAt, MatchesInclusiveBoxes)
 {
@@ -26,8 +23,8 @@ TEST(TransportButtonAt, MatchesInclusiveBoxes)
         int y;
         int button;
     } cases[] = {
-        {16, 100, 1},  {102, 130, 1}, {59, 115, 1},  {103, 115, 0}, {16, 99, 0},   {16, 131, 0},
-        {15, 115, 0},  {111, 115, 0}, {112, 100, 2}, {198, 130, 2}, {199, 115, 0}, {207, 115, 0},
+        {16, 100, 1},  {102, 130, 1}, {59, 115, 1},  {103, 115, 0}, {16, 99, 0},    {16, 131, 0},
+        {15, 115, 0},  {111, 115, 0}, {112, 100, 2}, {198, 130, 2}, {199, 115, 0},  {207, 115, 0},
         {208, 115, 3}, {294, 115, 3}, {294, 130, 3}, {295, 115, 0}, {-16, -100, 0}, {150, 177, 0},
     };
     for (const auto &c : cases)
@@ -45,7 +42,8 @@ TEST(TransportButtonLeft, StandsEveryNinetySixPixelsFromSixteen)
 class ButtonCanvas : public ::testing::Test
 {
 protected:
-    ButtonCanvas() : m_buttons(m_surface)
+    ButtonCanvas()
+        : m_buttons(m_surface)
     {
         m_surface.setFont({QStringLiteral("微软雅黑"), QStringLiteral("WenQuanYi Micro Hei")}, 10);
     }

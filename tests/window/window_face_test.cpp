@@ -24,10 +24,7 @@ namespace {
 
 // Presses OK once the timer that decided it has returned: the question the dialog may then ask
 // runs its own event loop, in which that timer must fire again.
-void okLater(QFileDialog *dialog)
-{
-    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-}
+void okLater(QFileDialog *dialog) { QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection); }
 
 TEST(WindowFace, TheTitleIsWrittenOnTheSkin)
 {
@@ -37,8 +34,8 @@ TEST(WindowFace, TheTitleIsWrittenOnTheSkin)
 
     DrawingSurface skin;
     paintBackground(skin);
-    const QImage expected = withTextsWritten(skin.snapshot(), window.canvas().font(),
-                                             {{{5, 5}, QStringLiteral("Quenvox")}});
+    const QImage expected =
+        withTextsWritten(skin.snapshot(), window.canvas().font(), {{{5, 5}, QStringLiteral("Quenvox")}});
     // The top left of the canvas, short of the close box and above the path box.
     const QRect titleArea(0, 0, 265, 45);
     EXPECT_EQ(window.canvas().image().copy(titleArea), expected.copy(titleArea));

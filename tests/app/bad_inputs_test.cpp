@@ -148,6 +148,19 @@ protected:
         };
     }
 
+    // Opening `path` is refused with `text`: nothing looks loaded, PlayLoad asks for a file again,
+    // the program ends cleanly, and no file changed.
+    void expectOpenRefused(const QString &path, const QString &text, std::function<void()> childSetup = {})
+    {
+        const auto before = filesUnder(watched());
+        ASSERT_NO_FATAL_FAILURE(start(std::move(childSetup)));
+        ASSERT_NO_FATAL_FAILURE(openThroughTheDialog(path));
+        ASSERT_NO_FATAL_FAILURE(expectMessage(openTitle, text));
+        ASSERT_NO_FATAL_FAILURE(expectPlayLoadAsksForAFile());
+        ASSERT_NO_FATAL_FAILURE(expectCleanEnd());
+        EXPECT_EQ(filesUnder(watched()), before);
+    }
+
     void start(std::function<void()> childSetup = {})
     {
         m_program = std::make_unique<Program>(m_home.path(), std::move(childSetup));
@@ -307,26 +320,14 @@ protected:
 TEST_F(BadInputs, NotAnMp3)
 {
     ASSERT_NO_FATAL_FAILURE(copyFixture(QStringLiteral("not_mp3.mp3"), music(QStringLiteral("notes.mp3"))));
-    const auto before = filesUnder(watched());
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(openThroughTheDialog(music(QStringLiteral("notes.mp3"))));
-    ASSERT_NO_FATAL_FAILURE(expectMessage(openTitle, notMp3Text));
-    ASSERT_NO_FATAL_FAILURE(expectPlayLoadAsksForAFile());
-    ASSERT_NO_FATAL_FAILURE(expectCleanEnd());
-    EXPECT_EQ(filesUnder(watched()), before);
+    expectOpenRefused(music(QStringLiteral("notes.mp3")), notMp3Text);
 }
 
 // The user sees "cannot open: the file is empty".
 TEST_F(BadInputs, Empty)
 {
     ASSERT_NO_FATAL_FAILURE(copyFixture(QStringLiteral("empty.mp3"), music(QStringLiteral("empty.mp3"))));
-    const auto before = filesUnder(watched());
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(openThroughTheDialog(music(QStringLiteral("empty.mp3"))));
-    ASSERT_NO_FATAL_FAILURE(expectMessage(openTitle, emptyText));
-    ASSERT_NO_FATAL_FAILURE(expectPlayLoadAsksForAFile());
-    ASSERT_NO_FATAL_FAILURE(expectCleanEnd());
-    EXPECT_EQ(filesUnder(watched()), before);
+    expectOpenRefused(music(QStringLiteral("empty.mp3")), emptyText);
 }
 
 // A file cut short in the middle of a frame loads and plays what it holds, without a word.
@@ -350,14 +351,7 @@ TEST_F(BadInputs, Unreadable)
     const QString locked = music(QStringLiteral("locked.mp3"));
     ASSERT_NO_FATAL_FAILURE(copyFixture(QStringLiteral("cbr.mp3"), locked));
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
-    const std::function<void()> asUser = withoutRootPowers();
-    const auto before = filesUnder(watched());
-    ASSERT_NO_FATAL_FAILURE(start(asUser));
-    ASSERT_NO_FATAL_FAILURE(openThroughTheDialog(locked));
-    ASSERT_NO_FATAL_FAILURE(expectMessage(openTitle, unreadableText));
-    ASSERT_NO_FATAL_FAILURE(expectPlayLoadAsksForAFile());
-    ASSERT_NO_FATAL_FAILURE(expectCleanEnd());
-    EXPECT_EQ(filesUnder(watched()), before);
+    expectOpenRefused(locked, unreadableText, withoutRootPowers());
 }
 
 // The marks were made, then the file went away: the save says the marked part cannot be read and
@@ -409,13 +403,7 @@ TEST_F(BadInputs, NamedPipe)
 {
     const QString pipe = music(QStringLiteral("stream.mp3"));
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    const auto before = filesUnder(watched());
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(openThroughTheDialog(pipe));
-    ASSERT_NO_FATAL_FAILURE(expectMessage(openTitle, unreadableText));
-    ASSERT_NO_FATAL_FAILURE(expectPlayLoadAsksForAFile());
-    ASSERT_NO_FATAL_FAILURE(expectCleanEnd());
-    EXPECT_EQ(filesUnder(watched()), before);
+    expectOpenRefused(pipe, unreadableText);
 }
 
 // The open dialog does not take a folder named like an MP3: Return opens the folder in the

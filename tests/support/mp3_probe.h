@@ -10,6 +10,25 @@
 
 // What libmpg123 itself makes of an MP3 file, to check cuts independently of the player.
 
+struct Mp3HandleCloser
+{
+    void operator()(mpg123_handle *handle) const
+    {
+        mpg123_close(handle);
+        mpg123_delete(handle);
+    }
+};
+using Mp3Handle = std::unique_ptr<mpg123_handle, Mp3HandleCloser>;
+
+// A libmpg123 handle that keeps its complaints about damaged files to itself; null when none can be made.
+inline Mp3Handle newQuietHandle()
+{
+    Mp3Handle handle(mpg123_new(nullptr, nullptr));
+    if (handle)
+        mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0.);
+    return handle;
+}
+
 // True when `bytes` begins with an MPEG audio frame sync: 0xFF and the top three bits of the next.
 inline bool startsOnFrameHeader(const QByteArray &bytes)
 {
@@ -20,18 +39,9 @@ inline bool startsOnFrameHeader(const QByteArray &bytes)
 // player does; 0 when it finds no audio in it.
 inline qint64 decodedSampleCount(const QString &path)
 {
-    struct Closer
-    {
-        void operator()(mpg123_handle *handle) const
-        {
-            mpg123_close(handle);
-            mpg123_delete(handle);
-        }
-    };
-    std::unique_ptr<mpg123_handle, Closer> handle(mpg123_new(nullptr, nullptr));
+    const Mp3Handle handle = newQuietHandle();
     if (!handle)
         return 0;
-    mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0.);
     long rate = 0;
     int channels = 0;
     int encoding = 0;
@@ -58,18 +68,9 @@ enum class Gapless { Trimmed, Raw };
 // Trimmed drops the encoder's delay and padding as its Info tag tells; Raw counts every frame.
 inline std::optional<double> decodedLengthMs(const QString &path, Gapless gapless = Gapless::Trimmed)
 {
-    struct Closer
-    {
-        void operator()(mpg123_handle *handle) const
-        {
-            mpg123_close(handle);
-            mpg123_delete(handle);
-        }
-    };
-    std::unique_ptr<mpg123_handle, Closer> handle(mpg123_new(nullptr, nullptr));
+    const Mp3Handle handle = newQuietHandle();
     if (!handle)
         return std::nullopt;
-    mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0.);
     if (gapless == Gapless::Raw)
         mpg123_param(handle.get(), MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.);
     long rate = 0;

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,6 +27,25 @@ namespace {
 // Presses OK once the timer that decided it has returned: the question the dialog may then ask
 // runs its own event loop, in which that timer must fire again.
 void okLater(QFileDialog *dialog) { QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection); }
+
+// Runs the dialog while a user looks at the screen every 20 ms and hands `answer` whatever modal
+// window is up. A dialog still up after 20 s is rejected, so a misbehaving one fails the test
+// instead of hanging it.
+bool runAnswering(FileDialogControl &dialog, const std::function<void(QWidget *modal)> &answer)
+{
+    QTimer user;
+    user.setInterval(20);
+    const QDeadlineTimer patience(20000);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!patience.hasExpired())
+            answer(modal);
+        else if (auto *stuck = qobject_cast<QDialog *>(modal))
+            stuck->reject();
+    });
+    user.start();
+    return dialog.runFileDialog();
+}
 
 TEST(WindowFace, TheTitleIsWrittenOnTheSkin)
 {
@@ -74,16 +95,7 @@ TEST(SaveDialog, AsksBeforeReplacingAnExistingFile)
     QStringList questions;
     bool dialogStayedAfterNo = false;
     bool asksBeforeOverwriting = false;
-    QTimer user;
-    user.setInterval(20);
-    const QDeadlineTimer patience(20000);
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (patience.hasExpired()) {
-            if (auto *stuck = qobject_cast<QDialog *>(modal))
-                stuck->reject(); // a dialog that never behaved fails the test instead of hanging it
-            return;
-        }
+    const auto answer = [&](QWidget *modal) {
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             questions << box->text();
             const bool replace = questions.size() > 1;
@@ -98,10 +110,8 @@ TEST(SaveDialog, AsksBeforeReplacingAnExistingFile)
             }
             okLater(fileDialog); // with the proposed name, which exists
         }
-    });
-    user.start();
-    const bool chosen = dialog.runFileDialog();
-    user.stop();
+    };
+    const bool chosen = runAnswering(dialog, answer);
 
     EXPECT_TRUE(asksBeforeOverwriting);
     ASSERT_EQ(questions.size(), 2);
@@ -122,26 +132,15 @@ TEST(SaveDialog, TakesANewNameWithoutAQuestion)
     dialog.setDialogFileName(folder.filePath(QStringLiteral("new_cut.mp3")));
 
     int questions = 0;
-    QTimer user;
-    user.setInterval(20);
-    const QDeadlineTimer patience(20000);
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (patience.hasExpired()) {
-            if (auto *stuck = qobject_cast<QDialog *>(modal))
-                stuck->reject(); // a dialog that never behaved fails the test instead of hanging it
-            return;
-        }
+    const auto answer = [&](QWidget *modal) {
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             ++questions;
             box->reject();
         } else if (auto *fileDialog = qobject_cast<QFileDialog *>(modal)) {
             okLater(fileDialog);
         }
-    });
-    user.start();
-    EXPECT_TRUE(dialog.runFileDialog());
-    user.stop();
+    };
+    EXPECT_TRUE(runAnswering(dialog, answer));
     EXPECT_EQ(questions, 0);
     EXPECT_EQ(dialog.dialogFileName(), folder.filePath(QStringLiteral("new_cut.mp3")));
 }

@@ -45,7 +45,7 @@ trap cleanup EXIT
 
 display=99
 while [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 "${screen_width}x${screen_height}x24" -nolisten tcp -dpi 96 >"$scratch/xvfb.log" 2>&1 &
+Xvfb ":$display" -screen 0 "${screen_width}x${screen_height}x24" -nolisten tcp -noreset -dpi 96 >"$scratch/xvfb.log" 2>&1 &
 pids+=($!)
 mkdir -p "$scratch/home" "$scratch/run" "$scratch/cuts"
 chmod 700 "$scratch/run"

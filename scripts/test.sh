@@ -17,8 +17,10 @@ cleanup() {
 trap cleanup EXIT
 
 # Xvfb takes a display number nobody uses and writes it to fd 3 once it accepts clients, so two
-# runs side by side never share, and then lose, one server.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -dpi 96 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+# runs side by side never share, and then lose, one server. -noreset: by default the server resets
+# whenever its last client leaves and refuses connections meanwhile, so a program started by one
+# suite just as another suite's last program ended could not open the display.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset -dpi 96 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
 pids+=($!)
 
 mkdir -p "$scratch/home" "$scratch/run"

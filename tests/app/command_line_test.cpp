@@ -43,22 +43,16 @@ TEST_P(CommandLine, OpensTheNamedFileOnceTheWindowShows)
     const QString path = fixturePath(QStringLiteral("cbr.mp3"));
     ASSERT_TRUE(QFileInfo::exists(path));
 
-    // The X server here now and then drops a new connection: a program that ends before its
-    // window shows is started again.
     QProcess program;
+    if (GetParam().relative)
+        program.setWorkingDirectory(QFileInfo(path).absolutePath());
+    program.start(QStringLiteral(QUENVOX_PROGRAM), {GetParam().relative ? QFileInfo(path).fileName() : path});
+    ASSERT_TRUE(program.waitForStarted(10000));
     QStringList windows;
-    for (int attempt = 0; attempt < 3 && windows.isEmpty(); ++attempt) {
-        if (GetParam().relative)
-            program.setWorkingDirectory(QFileInfo(path).absolutePath());
-        program.start(QStringLiteral(QUENVOX_PROGRAM), {GetParam().relative ? QFileInfo(path).fileName() : path});
-        ASSERT_TRUE(program.waitForStarted(10000));
-        waitFor([&] {
-            windows = visibleWindowsOf(program.processId());
-            return !windows.isEmpty() || program.state() == QProcess::NotRunning;
-        });
-        if (program.state() != QProcess::NotRunning)
-            break;
-    }
+    waitFor([&] {
+        windows = visibleWindowsOf(program.processId());
+        return !windows.isEmpty() || program.state() == QProcess::NotRunning;
+    });
     ASSERT_FALSE(windows.isEmpty()) << "no window: " << program.readAllStandardError().toStdString();
     const QString window = windows.first();
 

@@ -12,7 +12,8 @@
 
 // The real program, run under the X server of scripts/test.sh with `home` as its home folder, so
 // that its desktop is `home`/Desktop. `childSetup` runs in the child before the program starts
-// (limits, signal dispositions). Killed at the end if it is still running.
+// (limits, signal dispositions). What it writes to stderr shows in the test's output, so a program
+// that could not start says why. Killed at the end if it is still running.
 class Program
 {
 public:
@@ -23,6 +24,7 @@ public:
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         if (childSetup)
             m_process.setChildProcessModifier(childSetup);
         m_process.start(QStringLiteral(QUENVOX_PROGRAM), {});

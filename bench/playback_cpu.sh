@@ -14,6 +14,8 @@
 # of /proc/PID/task/*/schedstat (nanoseconds on the CPU, per thread): /proc/PID/stat's utime +
 # stime move in 10 ms ticks, and mpg123 uses about 50 ms in 20 s. The stat figure is printed
 # beside it as a check (a thread that ends during the stretch is missing from the schedstat sum).
+# Wake-ups per second (voluntary context switches of all threads) are printed too: on this virtual
+# machine each costs a varying amount of CPU, so they are the steadier sign of how the work is done.
 # The sound server's own CPU is counted for neither.
 #
 # Usage: bench/playback_cpu.sh <build folder> <file.mp3> <seconds> <pairs>
@@ -25,6 +27,7 @@ choice=${BENCH_PLAY_PATH:-auto}
 
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { printf "%d\n", sum }'; }
 cpu_ticks() { awk '{ print $14 + $15 }' /proc/"$1"/stat; }
+wakeups() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { sum += $2 } END { print sum + 0 }'; }
 now_ns() { date +%s%N; }
 has_stream() { pactl list sink-inputs 2>/dev/null | grep -q "application.process.id = \"$1\""; }
 stop_player() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
@@ -71,7 +74,7 @@ start_mpg123() {
   wait_for_stream "$player_pid" 10
 }
 
-# Runs one player over the stretch; prints "CPU s per minute by schedstat, by stat".
+# Runs one player over the stretch; prints "CPU s per minute by schedstat, by stat; wake-ups per s".
 measure() { # start function
   player_pid=
   if ! "$1"; then
@@ -80,14 +83,14 @@ measure() { # start function
     return 1
   fi
   sleep 1
-  local ns0 ticks0 t0 ns1 ticks1 t1
-  ns0=$(cpu_ns "$player_pid") ticks0=$(cpu_ticks "$player_pid") t0=$(now_ns)
+  local ns0 ticks0 wake0 t0 ns1 ticks1 wake1 t1
+  ns0=$(cpu_ns "$player_pid") ticks0=$(cpu_ticks "$player_pid") wake0=$(wakeups "$player_pid") t0=$(now_ns)
   sleep "$seconds"
-  ns1=$(cpu_ns "$player_pid") ticks1=$(cpu_ticks "$player_pid") t1=$(now_ns)
+  ns1=$(cpu_ns "$player_pid") ticks1=$(cpu_ticks "$player_pid") wake1=$(wakeups "$player_pid") t1=$(now_ns)
   has_stream "$player_pid" || { stop_player "$player_pid"; echo "playback: $1 stopped playing" >&2; return 1; }
   stop_player "$player_pid"
-  awk -v ns=$((ns1 - ns0)) -v ticks=$((ticks1 - ticks0)) -v hz="$(getconf CLK_TCK)" -v wall=$((t1 - t0)) \
-    'BEGIN { minutes = wall / 6e10; printf "%.4f %.4f\n", ns / 1e9 / minutes, ticks / hz / minutes }'
+  awk -v ns=$((ns1 - ns0)) -v ticks=$((ticks1 - ticks0)) -v wake=$((wake1 - wake0)) -v hz="$(getconf CLK_TCK)" \
+    -v wall=$((t1 - t0)) 'BEGIN { minutes = wall / 6e10; printf "%.4f %.4f %.1f\n", ns / 1e9 / minutes, ticks / hz / minutes, wake / (minutes * 60) }'
 }
 
 case "$choice" in
@@ -110,16 +113,17 @@ echo "playback $(basename "$file"): $label against mpg123 -o pulse, $seconds s m
 results=()
 for pair in $(seq "$pairs"); do
   if ((pair % 2)); then
-    read -r ours_ns ours_ticks < <(measure "$ours")
-    read -r ref_ns ref_ticks < <(measure start_mpg123)
+    read -r ours_ns ours_ticks ours_wake < <(measure "$ours")
+    read -r ref_ns ref_ticks ref_wake < <(measure start_mpg123)
   else
-    read -r ref_ns ref_ticks < <(measure start_mpg123)
-    read -r ours_ns ours_ticks < <(measure "$ours")
+    read -r ref_ns ref_ticks ref_wake < <(measure start_mpg123)
+    read -r ours_ns ours_ticks ours_wake < <(measure "$ours")
   fi
   [[ -n "${ours_ns:-}" && -n "${ref_ns:-}" ]] || exit 1
-  printf '  pair %d: ours %.3f CPU s/min (stat %.3f), mpg123 %.3f (stat %.3f), ratio %.2f\n' \
-    "$pair" "$ours_ns" "$ours_ticks" "$ref_ns" "$ref_ticks" "$(awk -v a="$ours_ns" -v b="$ref_ns" 'BEGIN { print a / b }')"
-  results+=("$ours_ns $ref_ns")
+  printf '  pair %d: ours %.3f CPU s/min (stat %.3f, %.0f wake-ups/s), mpg123 %.3f (stat %.3f, %.0f wake-ups/s), ratio %.2f\n' \
+    "$pair" "$ours_ns" "$ours_ticks" "$ours_wake" "$ref_ns" "$ref_ticks" "$ref_wake" \
+    "$(awk -v a="$ours_ns" -v b="$ref_ns" 'BEGIN { print a / b }')"
+  results+=("$ours_ns $ref_ns $ours_wake $ref_wake")
   ours_ns= ref_ns=
 done
 
@@ -130,9 +134,10 @@ printf '%s\n' "${results[@]}" | awk -v what="$what" '
     for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (values[j] < values[i]) { swap = values[i]; values[i] = values[j]; values[j] = swap }
     return n % 2 ? values[(n + 1) / 2] : (values[n / 2] + values[n / 2 + 1]) / 2
   }
-  { n++; ours[n] = $1; ref[n] = $2; ratio[n] = $1 / $2 }
+  { n++; ours[n] = $1; ref[n] = $2; ratio[n] = $1 / $2; ours_wake[n] = $3; ref_wake[n] = $4; wake_ratio[n] = $3 / $4 }
   END {
     m = median(ratio, n)
     printf "  medians: ours %.3f, mpg123 %.3f CPU s per minute of audio; median of pair ratios %.2f\n", median(ours, n), median(ref, n), m
     printf "row\tplayback CPU, %s (CPU s/min)\t%.3f\t%.3f\t%.2f\t<= 1.2\n", what, median(ours, n), median(ref, n), m
+    printf "row\tplayback wake-ups, %s (per s)\t%.0f\t%.0f\t%.2f\t-\n", what, median(ours_wake, n), median(ref_wake, n), median(wake_ratio, n)
   }'

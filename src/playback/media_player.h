@@ -62,7 +62,8 @@ private:
     bool resumeOutput();
     void scheduleEndCheck();
     void checkForEnd();
-    void readSilently();
+    void startFeeding();
+    void feedOutput();
     void onSinkStateChanged(QAudio::State state);
 
     // How long past the expected end an idle sink may still be playing out its last buffer.

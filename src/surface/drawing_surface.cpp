@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -122,26 +123,28 @@ void DrawingSurface::drawGradientRectangle(int left, int top, int width, int hei
     const int n = int(colours.size());
     if (mode != GradientMode::DiagonalFromBottomLeft || width < 1 || height < 1 || n < 2)
         return;
-    // Colours change every L steps of t = x + (height − 1 − y), so dark c1 sits bottom-left.
+    // Colours change every L steps of t = x + (height − 1 − y), so dark c1 sits bottom-left. A pixel's
+    // colour depends on t alone: it is worked out once for each t, and each row copies its run.
     const int bandLength = std::max(1, 2 * std::min(width, height) / (n - 1));
+    std::vector<QRgb> colourAtT(std::size_t(width) + std::size_t(height) - 1);
+    for (int t = 0; t < int(colourAtT.size()); ++t) {
+        const int k = t / bandLength;
+        if (k > n - 2) {
+            colourAtT[t] = colour::toQColor(colours[n - 1]).rgb();
+            continue;
+        }
+        const QColor from = colour::toQColor(colours[k]);
+        const QColor to = colour::toQColor(colours[k + 1]);
+        const double f = double(t % bandLength) / bandLength;
+        const auto blend = [f](int a, int b) { return a + int(f * (b - a)); };
+        colourAtT[t] =
+            qRgb(blend(from.red(), to.red()), blend(from.green(), to.green()), blend(from.blue(), to.blue()));
+    }
     const QRect area = QRect(left, top, width, height) & m_image.rect();
     for (int canvasY = area.top(); canvasY <= area.bottom(); ++canvasY) {
         auto *row = reinterpret_cast<QRgb *>(m_image.scanLine(canvasY));
-        const int y = canvasY - top;
-        for (int canvasX = area.left(); canvasX <= area.right(); ++canvasX) {
-            const int t = (canvasX - left) + (height - 1 - y);
-            const int k = t / bandLength;
-            if (k > n - 2) {
-                row[canvasX] = colour::toQColor(colours[n - 1]).rgb();
-                continue;
-            }
-            const QColor from = colour::toQColor(colours[k]);
-            const QColor to = colour::toQColor(colours[k + 1]);
-            const double f = double(t % bandLength) / bandLength;
-            const auto blend = [f](int a, int b) { return a + int(f * (b - a)); };
-            row[canvasX] =
-                qRgb(blend(from.red(), to.red()), blend(from.green(), to.green()), blend(from.blue(), to.blue()));
-        }
+        const int firstT = (area.left() - left) + (height - 1 - (canvasY - top));
+        std::copy_n(colourAtT.begin() + firstT, area.width(), row + area.left());
     }
     markChanged(area);
 }

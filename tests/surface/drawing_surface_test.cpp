@@ -146,6 +146,23 @@ TEST(DrawingSurface, DiagonalGradientFollowsItsFormula)
         EXPECT_EQ(colourAt(surface, sample.x, sample.y), sample.expected) << sample.x << "," << sample.y;
 }
 
+TEST(DrawingSurface, GradientClippedByTheCanvasKeepsEachPixelOfTheWholeOne)
+{
+    // The same 30 × 25 gradient drawn whole at (5, 5) of a large canvas, and at (−5, 10) of a small
+    // one that cuts off its left and bottom: each pixel of the small canvas inside the rectangle is
+    // the whole one's pixel 10 to the right and 5 up; the rest is left as it was.
+    DrawingSurface whole({60, 60});
+    whole.drawGradientRectangle(5, 5, 30, 25, DrawingSurface::GradientMode::DiagonalFromBottomLeft, skinColours);
+    DrawingSurface clipped({20, 20});
+    const QRgb untouched = clipped.pixel(0, 0);
+    clipped.drawGradientRectangle(-5, 10, 30, 25, DrawingSurface::GradientMode::DiagonalFromBottomLeft, skinColours);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            const QRgb expected = y >= 10 ? whole.pixel(x + 10, y - 5) : untouched;
+            ASSERT_EQ(clipped.pixel(x, y), expected) << x << "," << y;
+        }
+}
+
 TEST(DrawingSurface, GradientTruncatesNegativeStepsTowardZero)
 {
     // Falling channels: 200 → 100 half-way gives 200 + trunc(0.5 × −100) = 150; a third gives

@@ -4,7 +4,7 @@
 
 class Mp3Decoder;
 
-// The audio source of a playback: each read decodes just the next small chunk of the file.
+// The pull source of the audio sink: each read decodes just the next small chunk of the file.
 class DecoderDevice : public QIODevice
 {
     Q_OBJECT

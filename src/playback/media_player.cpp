@@ -18,26 +18,20 @@
 #include <utility>
 
 namespace {
-// The output is fed this often, in writes of up to a tenth of a second, into a sink that holds half a
-// second, so a feed that comes late by a few hundred ms is not heard. (A sink pulling from a source
-// reads 20 ms at a time, fifty times a second, and the sound server's thread wakes for each write.)
-// On the silent clock the source is read as far ahead as that buffer would reach.
-constexpr int feedIntervalMs = 100;
-constexpr qint64 sinkBufferMs = 500;
-constexpr qint64 silentReadAheadMs = sinkBufferMs;
-constexpr qint64 feedChunkBytes = 64 * 1024;
+// Without a sink the source is read this often, this far ahead of the silent clock.
+constexpr int silentReadIntervalMs = 100;
+constexpr qint64 silentReadAheadMs = 500;
 } // namespace
 
-// What plays: a source that decodes from a decoder, and a sink the player writes what the source
-// gives into, declared in the order they must die (the source reads the decoder). Without a sink
-// the silent clock keeps the time and the source is read and dropped at its pace.
+// What plays: a sink reading a source that decodes from a decoder, declared in the order they must
+// die (the sink reads the source, the source reads the decoder). Without a sink the silent clock
+// keeps the time and reads the source itself.
 struct MediaPlayer::Output
 {
     std::shared_ptr<Mp3Decoder> decoder;
     std::unique_ptr<DecoderDevice> source;
     // A new sink for every start: one sink stopped and started again may stall without an error.
     std::unique_ptr<QAudioSink> sink;
-    QIODevice *sinkInput = nullptr; // the sink's own, valid while it is started
 };
 
 struct MediaPlayer::Private
@@ -45,8 +39,7 @@ struct MediaPlayer::Private
     std::shared_ptr<Mp3Decoder> decoder; // the open file
     Output output;
     SilentClock silentClock;
-    QTimer feedTimer;
-    QByteArray feedChunk{feedChunkBytes, Qt::Uninitialized};
+    QTimer silentReadTimer;
     // Fires when the heard position should have reached the end of the file.
     QTimer endTimer;
     Status state = Status::NotReady;
@@ -96,8 +89,8 @@ MediaPlayer::MediaPlayer(QObject *parent)
 {
     d->endTimer.setSingleShot(true);
     connect(&d->endTimer, &QTimer::timeout, this, &MediaPlayer::checkForEnd);
-    d->feedTimer.setInterval(feedIntervalMs);
-    connect(&d->feedTimer, &QTimer::timeout, this, &MediaPlayer::feedOutput);
+    d->silentReadTimer.setInterval(silentReadIntervalMs);
+    connect(&d->silentReadTimer, &QTimer::timeout, this, &MediaPlayer::readSilently);
 }
 
 MediaPlayer::~MediaPlayer()
@@ -217,7 +210,7 @@ bool MediaPlayer::togglePause()
     if (d->state != Status::Playing)
         return false;
     d->endTimer.stop();
-    d->feedTimer.stop();
+    d->silentReadTimer.stop();
     // A suspended sink answers with the value of its last query, which may be a second old: what was
     // heard is read at the moment of the pause and kept for the whole of it.
     if (d->output.sink) {
@@ -270,7 +263,7 @@ void MediaPlayer::setState(Status state)
 MediaPlayer::Output MediaPlayer::takeOutput()
 {
     d->endTimer.stop();
-    d->feedTimer.stop();
+    d->silentReadTimer.stop();
     Output old = std::exchange(d->output, {});
     if (old.sink) {
         old.sink->disconnect(this);
@@ -304,20 +297,20 @@ bool MediaPlayer::startAt(qint64 positionMs)
     format.setSampleFormat(QAudioFormat::Int16);
     if (!device.isNull() && device.isFormatSupported(format)) {
         auto sink = std::make_unique<QAudioSink>(device, format);
-        sink->setBufferSize(format.bytesForDuration(sinkBufferMs * 1000));
-        QIODevice *sinkInput = sink->start();
-        if (sinkInput && sink->error() == QAudio::NoError && sink->state() != QAudio::StoppedState) {
+        sink->start(output.source.get());
+        if (sink->error() == QAudio::NoError && sink->state() != QAudio::StoppedState) {
             connect(sink.get(), &QAudioSink::stateChanged, this, &MediaPlayer::onSinkStateChanged);
             output.sink = std::move(sink);
-            output.sinkInput = sinkInput;
         } else {
             unusableSink = std::move(sink);
         }
     }
-    if (!output.sink)
+    if (!output.sink) {
         d->silentClock.start();
+        d->silentReadTimer.start();
+    }
     setState(Status::Playing);
-    startFeeding();
+    scheduleEndCheck();
     return true;
 }
 
@@ -325,12 +318,14 @@ bool MediaPlayer::startAt(qint64 positionMs)
 // suspended, so the position goes on from the one frozen at the pause.
 bool MediaPlayer::resumeOutput()
 {
-    if (d->output.sink)
+    if (d->output.sink) {
         d->output.sink->resume();
-    else
+    } else {
         d->silentClock.resume();
+        d->silentReadTimer.start();
+    }
     setState(Status::Playing);
-    startFeeding();
+    scheduleEndCheck();
     return true;
 }
 
@@ -363,42 +358,21 @@ void MediaPlayer::checkForEnd()
     setState(Status::Stopped);
 }
 
-// Fills the output at once, so that sound starts without waiting for the first tick, then on every tick.
-void MediaPlayer::startFeeding()
+// With no sink the silent clock stands in for one: the source is read at the pace of the clock, a
+// little ahead as a sink's buffer would be, so a file that can decode no further ends here too.
+void MediaPlayer::readSilently()
 {
-    d->feedTimer.start();
-    scheduleEndCheck();
-    feedOutput();
-}
-
-// Decodes ahead of what is heard: into the sink as far as it has room, or, on the silent clock, a
-// little ahead as a sink's buffer would be, so that a file that can decode no further ends either way.
-void MediaPlayer::feedOutput()
-{
-    Output &output = d->output;
-    DecoderDevice *source = output.source.get();
-    if (d->state != Status::Playing || !source)
+    DecoderDevice *source = d->output.source.get();
+    if (d->state != Status::Playing || d->output.sink || !source)
         return;
-    char *chunk = d->feedChunk.data();
-    if (output.sink) {
-        const qint64 frameBytes = output.decoder->bytesPerSampleFrame();
-        qint64 room = output.sink->bytesFree();
-        room -= room % frameBytes;
-        while (room > 0 && !source->atEnd()) {
-            const qint64 decoded = source->read(chunk, std::min(room, feedChunkBytes));
-            if (decoded <= 0 || output.sinkInput->write(chunk, decoded) < decoded)
-                break;
-            room -= decoded;
-        }
-    } else {
-        const qint64 wantedEndMs = d->seekBaseMs + d->heardSinceStartMs() + silentReadAheadMs;
-        while (!source->atEnd() && d->decodedEndMs() < wantedEndMs) {
-            if (source->read(chunk, feedChunkBytes) <= 0)
-                break;
-        }
+    QByteArray discarded(64 * 1024, Qt::Uninitialized);
+    const qint64 wantedEndMs = d->seekBaseMs + d->heardSinceStartMs() + silentReadAheadMs;
+    while (!source->atEnd() && d->decodedEndMs() < wantedEndMs) {
+        if (source->read(discarded.data(), discarded.size()) <= 0)
+            break;
     }
     if (source->atEnd()) {
-        d->feedTimer.stop();
+        d->silentReadTimer.stop();
         scheduleEndCheck();
     }
 }
@@ -415,17 +389,18 @@ void MediaPlayer::onSinkStateChanged(QAudio::State state)
     }
     if (state == QAudio::StoppedState && output.sink && output.sink->error() != QAudio::NoError) {
         // The output went away: carry on from what was heard on the silent clock, which reads on
-        // from where the sink was last fed.
+        // from where the sink stopped reading.
         const qint64 heardMs = d->heardSinceStartMs();
         // This runs inside the sink's own signal, so it is deleted once that has returned; stopped by
         // its failure, it reads the source no more.
         output.sink->disconnect(this);
         output.sink.release()->deleteLater();
-        output.sinkInput = nullptr;
         d->silentClock.start(heardMs);
-        if (d->state == Status::Paused)
+        if (d->state == Status::Paused) {
             d->silentClock.pause();
-        else
-            startFeeding();
+        } else {
+            d->silentReadTimer.start();
+            scheduleEndCheck();
+        }
     }
 }

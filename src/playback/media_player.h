@@ -62,8 +62,7 @@ private:
     bool resumeOutput();
     void scheduleEndCheck();
     void checkForEnd();
-    void startFeeding();
-    void feedOutput();
+    void readSilently();
     void onSinkStateChanged(QAudio::State state);
 
     // How long past the expected end an idle sink may still be playing out its last buffer.

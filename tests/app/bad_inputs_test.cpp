@@ -148,6 +148,30 @@ protected:
         };
     }
 
+    // `source` loads, opened by typing its path into the dialog or by pasting it; a cut marked while
+    // it plays is saved under the proposed name, `cutName` on the desktop, and decodes; the program
+    // ends cleanly, and no other file changed.
+    enum class PathEntry { Typed, Pasted };
+    void expectProposedCutSaved(const QString &source, const QString &cutName, PathEntry entry = PathEntry::Typed)
+    {
+        const auto before = filesUnder(watched());
+        ASSERT_NO_FATAL_FAILURE(start());
+        if (entry == PathEntry::Pasted)
+            ASSERT_NO_FATAL_FAILURE(openThroughTheDialogPasting(source));
+        else
+            ASSERT_NO_FATAL_FAILURE(openThroughTheDialog(source));
+        ASSERT_NO_FATAL_FAILURE(expectLoaded(source));
+        ASSERT_NO_FATAL_FAILURE(markACut());
+        ASSERT_NO_FATAL_FAILURE(saveAs(QString()));
+        const QString target = desktop(cutName);
+        ASSERT_TRUE(waitFor([&] { return QFile::exists(target); })) << target.toStdString();
+        ASSERT_NO_FATAL_FAILURE(expectCleanEnd());
+        expectPlayableCut(target);
+        auto after = filesUnder(watched());
+        after.remove(target);
+        EXPECT_EQ(after, before);
+    }
+
     // Opening `path` is refused with `text`: nothing looks loaded, PlayLoad asks for a file again,
     // the program ends cleanly, and no file changed.
     void expectOpenRefused(const QString &path, const QString &text, std::function<void()> childSetup = {})
@@ -447,36 +471,14 @@ TEST_F(BadInputs, SparseThreeGigabytes)
     const QString source = music(QStringLiteral("huge.mp3"));
     ASSERT_NO_FATAL_FAILURE(copyFixture(QStringLiteral("staircase.mp3"), source));
     ASSERT_TRUE(QFile::resize(source, qint64(3) << 30));
-    const auto before = filesUnder(watched());
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(openThroughTheDialog(source));
-    ASSERT_NO_FATAL_FAILURE(expectLoaded(source));
-    ASSERT_NO_FATAL_FAILURE(markACut());
-    ASSERT_NO_FATAL_FAILURE(saveAs(QString()));
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(desktop(QStringLiteral("huge_cut.mp3"))); }));
-    ASSERT_NO_FATAL_FAILURE(expectCleanEnd());
-    expectPlayableCut(desktop(QStringLiteral("huge_cut.mp3")));
-    auto after = filesUnder(watched());
-    after.remove(desktop(QStringLiteral("huge_cut.mp3")));
-    EXPECT_EQ(after, before);
+    expectProposedCutSaved(source, QStringLiteral("huge_cut.mp3"));
 }
 
 // VBR without the Xing header that tells its length up front loads like any other.
 TEST_F(BadInputs, VbrWithoutXingHeader)
 {
     ASSERT_NO_FATAL_FAILURE(copyFixture(QStringLiteral("vbr_no_xing.mp3"), music(QStringLiteral("sweep.mp3"))));
-    const auto before = filesUnder(watched());
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(openThroughTheDialog(music(QStringLiteral("sweep.mp3"))));
-    ASSERT_NO_FATAL_FAILURE(expectLoaded(music(QStringLiteral("sweep.mp3"))));
-    ASSERT_NO_FATAL_FAILURE(markACut());
-    ASSERT_NO_FATAL_FAILURE(saveAs(QString()));
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(desktop(QStringLiteral("sweep_cut.mp3"))); }));
-    ASSERT_NO_FATAL_FAILURE(expectCleanEnd());
-    expectPlayableCut(desktop(QStringLiteral("sweep_cut.mp3")));
-    auto after = filesUnder(watched());
-    after.remove(desktop(QStringLiteral("sweep_cut.mp3")));
-    EXPECT_EQ(after, before);
+    expectProposedCutSaved(music(QStringLiteral("sweep.mp3")), QStringLiteral("sweep_cut.mp3"));
 }
 
 // A 1 MB ID3v2 tag in front of the audio: it loads, and the cut holds frames, not the tag.
@@ -489,18 +491,7 @@ TEST_F(BadInputs, MegabyteId3Tag)
         ASSERT_GT(file.write(paddingTag(1 << 20) + fileContents(fixturePath(QStringLiteral("staircase.mp3")))),
                   1 << 20);
     }
-    const auto before = filesUnder(watched());
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(openThroughTheDialog(source));
-    ASSERT_NO_FATAL_FAILURE(expectLoaded(source));
-    ASSERT_NO_FATAL_FAILURE(markACut());
-    ASSERT_NO_FATAL_FAILURE(saveAs(QString()));
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(desktop(QStringLiteral("tagged_cut.mp3"))); }));
-    ASSERT_NO_FATAL_FAILURE(expectCleanEnd());
-    expectPlayableCut(desktop(QStringLiteral("tagged_cut.mp3")));
-    auto after = filesUnder(watched());
-    after.remove(desktop(QStringLiteral("tagged_cut.mp3")));
-    EXPECT_EQ(after, before);
+    expectProposedCutSaved(source, QStringLiteral("tagged_cut.mp3"));
 }
 
 // Spaces and Chinese in the folder and the name: it loads, and the cut is proposed and saved as
@@ -510,19 +501,7 @@ TEST_F(BadInputs, PathWithSpacesAndChinese)
     ASSERT_TRUE(QDir().mkpath(music(QStringLiteral("我的 歌"))));
     const QString source = music(QStringLiteral("我的 歌/晴天 live.mp3"));
     ASSERT_NO_FATAL_FAILURE(copyFixture(QStringLiteral("staircase.mp3"), source));
-    const auto before = filesUnder(watched());
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(openThroughTheDialogPasting(source));
-    ASSERT_NO_FATAL_FAILURE(expectLoaded(source));
-    ASSERT_NO_FATAL_FAILURE(markACut());
-    ASSERT_NO_FATAL_FAILURE(saveAs(QString()));
-    const QString target = desktop(QStringLiteral("晴天 live_cut.mp3"));
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(target); })) << target.toStdString();
-    ASSERT_NO_FATAL_FAILURE(expectCleanEnd());
-    expectPlayableCut(target);
-    auto after = filesUnder(watched());
-    after.remove(target);
-    EXPECT_EQ(after, before);
+    expectProposedCutSaved(source, QStringLiteral("晴天 live_cut.mp3"), PathEntry::Pasted);
 }
 
 // A folder where no file can be made: the save says the target cannot be written, and the folder

@@ -9,6 +9,7 @@
 #include "layout/canvas_layout.h"
 #include "support/bitmaps.h"
 #include "support/fixtures.h"
+#include "support/program_under_x.h"
 #include "support/wait_for.h"
 #include "support/xdotool.h"
 #include "support/xwd.h"
@@ -55,37 +56,22 @@ quint64 monkeySeed()
 }
 
 // The program with a home of its own; everything it writes on stdout and stderr goes to a file,
-// which a full pipe could never block and which keeps a sanitizer's report.
+// which keeps a sanitizer's report.
 class MonkeyProgram
 {
 public:
     MonkeyProgram(const QString &home, const QString &logPath)
         : m_logPath(logPath)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home);
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.setStandardOutputFile(logPath);
-        m_process.start(QStringLiteral(QUENVOX_PROGRAM), {});
-    }
-    ~MonkeyProgram()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+        , m_program(home, {}, logPath)
+    {}
 
-    QProcess &process() { return m_process; }
-    QStringList windows() const { return visibleWindowsOf(m_process.processId()); }
+    QProcess &process() { return m_program.process(); }
+    QStringList windows() const { return m_program.windows(); }
 
     bool hasEnded()
     {
         QCoreApplication::processEvents();
-        return m_process.state() == QProcess::NotRunning;
+        return process().state() == QProcess::NotRunning;
     }
 
     // The first sanitizer report the program wrote, with what follows it; empty when there is none.
@@ -113,13 +99,13 @@ public:
     {
         if (!hasEnded() && sanitizerReport().isEmpty())
             return {};
-        m_process.waitForFinished(30000);
+        process().waitForFinished(30000);
         const QString report = sanitizerReport();
         if (!report.isEmpty())
             return report;
-        const QString end = m_process.exitStatus() == QProcess::CrashExit
-            ? QStringLiteral("the program crashed (signal %1)").arg(m_process.exitCode())
-            : QStringLiteral("the program ended with exit code %1").arg(m_process.exitCode());
+        const QString end = process().exitStatus() == QProcess::CrashExit
+            ? QStringLiteral("the program crashed (signal %1)").arg(process().exitCode())
+            : QStringLiteral("the program ended with exit code %1").arg(process().exitCode());
         return end + QStringLiteral(":\n") + logTail();
     }
 
@@ -135,7 +121,7 @@ public:
 
 private:
     QString m_logPath;
-    QProcess m_process;
+    Program m_program;
 };
 
 // Where the monkey aims, in canvas pixels, and how often out of the sum of all weights.

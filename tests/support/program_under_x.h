@@ -13,18 +13,24 @@
 // The real program, run under the X server of scripts/test.sh with `home` as its home folder, so
 // that its desktop is `home`/Desktop. `childSetup` runs in the child before the program starts
 // (limits, signal dispositions). What it writes to stderr shows in the test's output, so a program
-// that could not start says why. Killed at the end if it is still running.
+// that could not start says why; with a `logPath`, stdout and stderr go to that file instead, which a
+// full pipe could never block. Killed at the end if it is still running.
 class Program
 {
 public:
-    explicit Program(const QString &home, std::function<void()> childSetup = {})
+    explicit Program(const QString &home, std::function<void()> childSetup = {}, const QString &logPath = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (logPath.isEmpty()) {
+            m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        } else {
+            m_process.setProcessChannelMode(QProcess::MergedChannels);
+            m_process.setStandardOutputFile(logPath);
+        }
         if (childSetup)
             m_process.setChildProcessModifier(childSetup);
         m_process.start(QStringLiteral(QUENVOX_PROGRAM), {});

@@ -124,27 +124,30 @@ void DrawingSurface::drawGradientRectangle(int left, int top, int width, int hei
     if (mode != GradientMode::DiagonalFromBottomLeft || width < 1 || height < 1 || n < 2)
         return;
     // Colours change every L steps of t = x + (height − 1 − y), so dark c1 sits bottom-left. A pixel's
-    // colour depends on t alone: it is worked out once for each t, and each row copies its run.
+    // colour depends on t alone: it is worked out once for each t the visible part reaches (from its
+    // bottom-left pixel to its top-right one), and each row copies its run.
     const int bandLength = std::max(1, 2 * std::min(width, height) / (n - 1));
-    std::vector<QRgb> colourAtT(std::size_t(width) + std::size_t(height) - 1);
-    for (int t = 0; t < int(colourAtT.size()); ++t) {
+    const QRect area = QRect(left, top, width, height) & m_image.rect();
+    const auto tAt = [&](int canvasX, int canvasY) { return (canvasX - left) + (height - 1 - (canvasY - top)); };
+    const int firstT = tAt(area.left(), area.bottom());
+    std::vector<QRgb> colourAtT(area.isEmpty() ? 0 : std::size_t(area.width()) + std::size_t(area.height()) - 1);
+    for (std::size_t i = 0; i < colourAtT.size(); ++i) {
+        const int t = firstT + int(i);
         const int k = t / bandLength;
         if (k > n - 2) {
-            colourAtT[t] = colour::toQColor(colours[n - 1]).rgb();
+            colourAtT[i] = colour::toQColor(colours[n - 1]).rgb();
             continue;
         }
         const QColor from = colour::toQColor(colours[k]);
         const QColor to = colour::toQColor(colours[k + 1]);
         const double f = double(t % bandLength) / bandLength;
         const auto blend = [f](int a, int b) { return a + int(f * (b - a)); };
-        colourAtT[t] =
+        colourAtT[i] =
             qRgb(blend(from.red(), to.red()), blend(from.green(), to.green()), blend(from.blue(), to.blue()));
     }
-    const QRect area = QRect(left, top, width, height) & m_image.rect();
     for (int canvasY = area.top(); canvasY <= area.bottom(); ++canvasY) {
         auto *row = reinterpret_cast<QRgb *>(m_image.scanLine(canvasY));
-        const int firstT = (area.left() - left) + (height - 1 - (canvasY - top));
-        std::copy_n(colourAtT.begin() + firstT, area.width(), row + area.left());
+        std::copy_n(colourAtT.begin() + (tAt(area.left(), canvasY) - firstT), area.width(), row + area.left());
     }
     markChanged(area);
 }

@@ -163,6 +163,26 @@ TEST(DrawingSurface, GradientClippedByTheCanvasKeepsEachPixelOfTheWholeOne)
         }
 }
 
+TEST(DrawingSurface, GradientFarLargerThanTheCanvasIsWorkedOutOnlyWhereItShows)
+{
+    // A billion pixels square around a 20 × 20 canvas: L = 10⁹, and the canvas's pixel (x, y) has
+    // t = x + 5 × 10⁸ + (10⁹ − 1 − (y + 5 × 10⁸)), all within the first band, blending c1 into c2.
+    constexpr int side = 1'000'000'000;
+    DrawingSurface surface({20, 20});
+    surface.drawGradientRectangle(-side / 2, -side / 2, side, side,
+                                  DrawingSurface::GradientMode::DiagonalFromBottomLeft, skinColours);
+    const QColor from = colour::toQColor(skinColours[0]);
+    const QColor to = colour::toQColor(skinColours[1]);
+    for (const QPoint point : {QPoint(0, 0), QPoint(19, 0), QPoint(0, 19), QPoint(19, 19)}) {
+        const qint64 t = qint64(point.x()) + side / 2 + (side - 1 - (point.y() + side / 2));
+        const double f = double(t) / side;
+        const auto blend = [f](int a, int b) { return a + int(f * (b - a)); };
+        EXPECT_EQ(surface.pixel(point.x(), point.y()),
+                  qRgb(blend(from.red(), to.red()), blend(from.green(), to.green()), blend(from.blue(), to.blue())))
+            << point.x() << "," << point.y();
+    }
+}
+
 TEST(DrawingSurface, GradientTruncatesNegativeStepsTowardZero)
 {
     // Falling channels: 200 → 100 half-way gives 200 + trunc(0.5 × −100) = 150; a third gives

@@ -450,7 +450,10 @@ TEST(Monkey, TenThousandRandomPointerEventsNeitherCrashNorFreezeTheProgram)
     // The close box still ends the program, cleanly: no leak or error is reported on the way out.
     ASSERT_TRUE(run.dismissDialogs()) << "a dialog of the program stays open";
     run.click(layout::closeImage.center());
-    ASSERT_TRUE(program.process().waitForFinished(60000)) << "the close box did not end the program";
+    ASSERT_TRUE(program.process().waitForFinished(60000))
+        << "the close box did not end the program; its window "
+        << (program.windows().isEmpty() ? "was gone" : "still showed") << "; what it wrote last:\n"
+        << program.logTail().toStdString();
     EXPECT_TRUE(program.sanitizerReport().isEmpty()) << program.sanitizerReport().toStdString();
     EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.process().exitCode(), 0) << program.logTail().toStdString();

@@ -29,11 +29,16 @@ void PointerRouter::setPlatform(QStringView platformName, SystemMove systemMove)
 
 void PointerRouter::pointerMoved(int x, int y)
 {
+    // Whether the pointer is over the close box counts from this move on, before any drawing: drawing
+    // a skin lets other handlers run, and a click handled in between must find the close box under
+    // the pointer that made it.
+    const bool wasOverClose = m_isOverClose;
+    m_isOverClose = layout::closeHitBox.contains(x, y);
     m_parts.buttons.hoverStep(x, y);
 
     // Flags are read where they are used: drawing a skin lets other handlers run in between.
     if (m_isDragging) {
-        if (m_isOverClose) {
+        if (wasOverClose) {
             // A press in the close box never moves the window.
             m_isDragging = false;
         } else if (m_programMovesWindow) {
@@ -44,7 +49,6 @@ void PointerRouter::pointerMoved(int x, int y)
         }
     }
 
-    m_isOverClose = layout::closeHitBox.contains(x, y);
     drawClose(m_isOverClose ? CloseLook::Hover : CloseLook::Normal);
 }
 

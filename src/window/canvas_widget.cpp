@@ -30,7 +30,7 @@ void CanvasWidget::mousePressEvent(QMouseEvent *event)
 void CanvasWidget::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint at = event->position().toPoint();
-    emit pointerMoved(at.x(), at.y());
+    emit pointerMoved(at.x(), at.y(), event->buttons().testFlag(Qt::LeftButton));
 }
 
 void CanvasWidget::mouseReleaseEvent(QMouseEvent *event)

@@ -17,7 +17,7 @@ public:
 
 signals:
     void leftPressed(int x, int y);
-    void pointerMoved(int x, int y);
+    void pointerMoved(int x, int y, bool leftHeld);
     void leftReleased(int x, int y);
 
 protected:

@@ -98,7 +98,8 @@ MainWindow::MainWindow(TimelineRuler &ruler, QWidget *parent)
     m_pathBox->setPalette(pathColours);
 
     connect(m_canvas, &CanvasWidget::leftPressed, this, [this](int x, int y) { m_pointerRouter.leftPressed(x, y); });
-    connect(m_canvas, &CanvasWidget::pointerMoved, this, [this](int x, int y) { m_pointerRouter.pointerMoved(x, y); });
+    connect(m_canvas, &CanvasWidget::pointerMoved, this,
+            [this](int x, int y, bool leftHeld) { m_pointerRouter.pointerMoved(x, y, leftHeld); });
     connect(m_canvas, &CanvasWidget::leftReleased, this, [this](int x, int y) { m_pointerRouter.leftReleased(x, y); });
     m_canvas->installEventFilter(this);
     connect(&m_clock, &QTimer::timeout, &m_playback, &PlaybackControl::timerTick);

@@ -27,7 +27,7 @@ void PointerRouter::setPlatform(QStringView platformName, SystemMove systemMove)
     m_systemMove = std::move(systemMove);
 }
 
-void PointerRouter::pointerMoved(int x, int y)
+void PointerRouter::pointerMoved(int x, int y, bool leftHeld)
 {
     // Whether the pointer is over the close box counts from this move on, before any drawing: drawing
     // a skin lets other handlers run, and a click handled in between must find the close box under
@@ -38,7 +38,11 @@ void PointerRouter::pointerMoved(int x, int y)
 
     // Flags are read where they are used: drawing a skin lets other handlers run in between.
     if (m_isDragging) {
-        if (wasOverClose) {
+        if (!leftHeld) {
+            // The release went elsewhere (a dialog that opened meanwhile took it): the window must
+            // not follow a pointer whose button is up.
+            m_isDragging = false;
+        } else if (wasOverClose) {
             // A press in the close box never moves the window.
             m_isDragging = false;
         } else if (m_programMovesWindow) {

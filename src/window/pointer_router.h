@@ -38,7 +38,7 @@ public:
     explicit PointerRouter(const Parts &parts);
 
     void leftPressed(int x, int y);
-    void pointerMoved(int x, int y);
+    void pointerMoved(int x, int y, bool leftHeld);
     void leftReleased(int x, int y);
 
     // What a release over the close box ends with: the player closed, then the window, once the

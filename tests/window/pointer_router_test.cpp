@@ -73,6 +73,18 @@ TEST_F(PointerRouterTest, DragMovesTheWindowByThePointersTravel)
     EXPECT_EQ(window.pos(), QPoint(113, 203));
 }
 
+TEST_F(PointerRouterTest, AMoveWithTheButtonUpEndsADragWhoseReleaseWentElsewhere)
+{
+    // A dialog that opens while the button is down takes its release; the canvas never sees it.
+    press(50, 10);
+    hover(53, 8);
+    EXPECT_FALSE(window.pointerRouter().isDragging());
+    EXPECT_EQ(window.pos(), QPoint(100, 200));
+    hover(290, 10);
+    drag(280, 12);
+    EXPECT_EQ(window.pos(), QPoint(100, 200));
+}
+
 TEST_F(PointerRouterTest, PressInTheCloseBoxNeverMovesTheWindow)
 {
     hover(290, 10);

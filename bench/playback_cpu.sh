@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# CPU seconds per minute of audio while playing, against mpg123 -o pulse playing the same file
-# into the same sink, in alternating pairs; the ratio is the median of the pairs' ratios.
+# CPU seconds per minute of audio while playing, against two anchors playing the same file into the
+# same sink: mpg123 -o pulse, and bench/bare_player, the plainest Qt program that plays it (Qt's
+# sink fed by libmpg123), which shows what the stack itself costs. The three run in turn, in a
+# rotating order, for ROUNDS rounds; each ratio is the median of the rounds' ratios.
 #
 # Which player is measured (BENCH_PLAY_PATH):
 #   program  the real program, started as `quenvox FILE`, then PlayLoad pressed with xdotool at
@@ -18,11 +20,11 @@
 # machine each costs a varying amount of CPU, so they are the steadier sign of how the work is done.
 # The sound server's own CPU is counted for neither.
 #
-# Usage: bench/playback_cpu.sh <build folder> <file.mp3> <seconds> <pairs>
+# Usage: bench/playback_cpu.sh <build folder> <file.mp3> <seconds> <rounds>
 # Needs DISPLAY (for the program) and PULSE_SERVER set, as bench/run.sh does.
 set -euo pipefail
-build=${1:?usage: playback_cpu.sh <build folder> <file.mp3> <seconds> <pairs>}
-file=${2:?} seconds=${3:?} pairs=${4:?}
+build=${1:?usage: playback_cpu.sh <build folder> <file.mp3> <seconds> <rounds>}
+file=${2:?} seconds=${3:?} rounds=${4:?}
 choice=${BENCH_PLAY_PATH:-auto}
 
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { printf "%d\n", sum }'; }
@@ -68,6 +70,12 @@ start_engine() {
   wait_for_stream "$player_pid" 10
 }
 
+start_bare_player() {
+  "$build/bench/bare_player" "$file" >/dev/null 2>&1 &
+  player_pid=$!
+  wait_for_stream "$player_pid" 10
+}
+
 start_mpg123() {
   mpg123 -q -o pulse "$file" >/dev/null 2>&1 &
   player_pid=$!
@@ -108,23 +116,25 @@ if [[ $path == program ]]; then
 else
   ours=start_engine label="engine stand-in (play_file: MediaPlayer, no window)"
 fi
-echo "playback $(basename "$file"): $label against mpg123 -o pulse, $seconds s measured per run, $pairs pairs"
+echo "playback $(basename "$file"): $label, against Qt's sink alone (bare_player) and mpg123 -o pulse;" \
+  "$seconds s measured per run, $rounds rounds"
 
+players=("$ours" start_bare_player start_mpg123)
 results=()
-for pair in $(seq "$pairs"); do
-  if ((pair % 2)); then
-    read -r ours_ns ours_ticks ours_wake < <(measure "$ours")
-    read -r ref_ns ref_ticks ref_wake < <(measure start_mpg123)
-  else
-    read -r ref_ns ref_ticks ref_wake < <(measure start_mpg123)
-    read -r ours_ns ours_ticks ours_wake < <(measure "$ours")
-  fi
-  [[ -n "${ours_ns:-}" && -n "${ref_ns:-}" ]] || exit 1
-  printf '  pair %d: ours %.3f CPU s/min (stat %.3f, %.0f wake-ups/s), mpg123 %.3f (stat %.3f, %.0f wake-ups/s), ratio %.2f\n' \
-    "$pair" "$ours_ns" "$ours_ticks" "$ours_wake" "$ref_ns" "$ref_ticks" "$ref_wake" \
-    "$(awk -v a="$ours_ns" -v b="$ref_ns" 'BEGIN { print a / b }')"
-  results+=("$ours_ns $ref_ns $ours_wake $ref_wake")
-  ours_ns= ref_ns=
+for round in $(seq "$rounds"); do
+  declare -A cpu=() wake=()
+  for turn in 0 1 2; do
+    player=${players[$(((round + turn) % 3))]}
+    read -r ns _ticks wakeups < <(measure "$player") || true
+    [[ -n "${ns:-}" ]] || exit 1
+    cpu[$player]=$ns wake[$player]=$wakeups
+    ns=
+  done
+  printf '  round %d: ours %.3f CPU s/min (%.0f wake-ups/s), bare Qt player %.3f (%.0f), mpg123 %.3f (%.0f)\n' \
+    "$round" "${cpu[$ours]}" "${wake[$ours]}" "${cpu[start_bare_player]}" "${wake[start_bare_player]}" \
+    "${cpu[start_mpg123]}" "${wake[start_mpg123]}"
+  results+=("${cpu[$ours]} ${cpu[start_bare_player]} ${cpu[start_mpg123]} ${wake[$ours]} ${wake[start_bare_player]} ${wake[start_mpg123]}")
+  unset cpu wake
 done
 
 what="engine stand-in"
@@ -134,10 +144,14 @@ printf '%s\n' "${results[@]}" | awk -v what="$what" '
     for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (values[j] < values[i]) { swap = values[i]; values[i] = values[j]; values[j] = swap }
     return n % 2 ? values[(n + 1) / 2] : (values[n / 2] + values[n / 2 + 1]) / 2
   }
-  { n++; ours[n] = $1; ref[n] = $2; ratio[n] = $1 / $2; ours_wake[n] = $3; ref_wake[n] = $4; wake_ratio[n] = $3 / $4 }
+  {
+    n++; ours[n] = $1; bare[n] = $2; ref[n] = $3; to_ref[n] = $1 / $3; to_bare[n] = $1 / $2; bare_to_ref[n] = $2 / $3
+    ours_wake[n] = $4; bare_wake[n] = $5; ref_wake[n] = $6
+  }
   END {
-    m = median(ratio, n)
-    printf "  medians: ours %.3f, mpg123 %.3f CPU s per minute of audio; median of pair ratios %.2f\n", median(ours, n), median(ref, n), m
-    printf "row\tplayback CPU, %s (CPU s/min)\t%.3f\t%.3f\t%.2f\t<= 1.2\n", what, median(ours, n), median(ref, n), m
-    printf "row\tplayback wake-ups, %s (per s)\t%.0f\t%.0f\t%.2f\t-\n", what, median(ours_wake, n), median(ref_wake, n), median(wake_ratio, n)
+    printf "  medians: ours %.3f, bare Qt player %.3f, mpg123 %.3f CPU s per minute of audio\n", median(ours, n), median(bare, n), median(ref, n)
+    printf "  ratios (medians of the rounds): ours / mpg123 %.2f, ours / bare Qt player %.2f, bare Qt player / mpg123 %.2f\n", median(to_ref, n), median(to_bare, n), median(bare_to_ref, n)
+    printf "row\tplayback CPU, %s (CPU s/min)\t%.3f\t%.3f\t%.2f\t<= 1.2\n", what, median(ours, n), median(ref, n), median(to_ref, n)
+    printf "row\tplayback CPU against Qt sink alone (CPU s/min)\t%.3f\t%.3f\t%.2f\t-\n", median(ours, n), median(bare, n), median(to_bare, n)
+    printf "row\tplayback wake-ups, %s (per s)\t%.0f\t%.0f\t%.2f\t-\n", what, median(ours_wake, n), median(ref_wake, n), median(ours_wake, n) / median(ref_wake, n)
   }'

@@ -8,7 +8,7 @@
 #   BENCH_QUICK=1        shorter playback stretches and fewer pairs
 #   BENCH_RUNS           load and save rounds (9; quick 5)
 #   BENCH_PLAY_SECONDS   playback measured per run (20; quick 8)
-#   BENCH_PLAY_PAIRS     playback pairs (4)
+#   BENCH_PLAY_ROUNDS    playback rounds, each player once (4)
 #   BENCH_START_PAIRS    start-up pairs (7; quick 5)
 #   BENCH_PLAY_PATH      auto | program | engine (see bench/playback_cpu.sh)
 # Needs the packages of scripts/setup.sh. Runs its own Xvfb and PulseAudio (null sink), stopped by
@@ -21,12 +21,12 @@ quick=${BENCH_QUICK:-0}
 pick() { if [[ $quick == 1 ]]; then echo "$2"; else echo "$1"; fi; }
 runs=${BENCH_RUNS:-$(pick 9 5)}
 play_seconds=${BENCH_PLAY_SECONDS:-$(pick 20 8)}
-play_pairs=${BENCH_PLAY_PAIRS:-4}
+play_rounds=${BENCH_PLAY_ROUNDS:-4}
 start_pairs=${BENCH_START_PAIRS:-$(pick 7 5)}
 screen_width=1920 screen_height=1080
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j2 --target quenvox load_bench playback_bench play_file cut_save_bench bare_window \
+cmake --build "$build" -j2 --target quenvox load_bench playback_bench play_file cut_save_bench bare_window bare_player \
   paint_watch >/dev/null
 "$top/bench/make_data.sh" "$data"
 three_min="$data/three_min_128k.mp3"
@@ -105,7 +105,7 @@ section "Decoding and event-loop gaps"
 measure "$build/bench/playback_bench" "$sixty_min" "$(pick 3 1)"
 
 section "Playback CPU"
-measure "$top/bench/playback_cpu.sh" "$build" "$sixty_min" "$play_seconds" "$play_pairs"
+measure "$top/bench/playback_cpu.sh" "$build" "$sixty_min" "$play_seconds" "$play_rounds"
 
 section "Start-up"
 measure "$top/bench/startup.sh" "$build" "$start_pairs" "$screen_width" "$screen_height"

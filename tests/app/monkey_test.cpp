@@ -132,9 +132,8 @@ struct Aim
 };
 
 // Random pointer gestures as xdotool commands relative to the program's window. Each gesture
-// first puts the window back where it opened: a press whose release the program handled before
-// the press itself leaves the window following the pointer, and the window must not be carried
-// off the screen, where the pointer could not follow it.
+// first puts the window back where it opened, so that drags never carry it off the screen, where
+// the pointer could not follow it.
 class PointerMonkey
 {
 public:
@@ -299,9 +298,9 @@ public:
                     return false;
                 if (blocked)
                     continue;
-                // A release handled in the middle of its own press leaves the window following
-                // the pointer until the next one. Held long enough, the press has been handled
-                // before its release arrives.
+                // The look may be late, or the window elsewhere: a whole click off the buttons,
+                // held long enough to be handled before its release arrives, ends any drag, and
+                // the window is put back.
                 moveThrough({offButtons});
                 send({QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("sleep"),
                       QString::number(holdMs / 1000.0), QStringLiteral("mouseup"), QStringLiteral("1")});

@@ -4,8 +4,8 @@
 # ratios to the floors and the goals.
 #
 # Usage: bench/run.sh [build folder]   (default: build-bench next to the sources)
-# Environment (a full run takes about 5 minutes once built, BENCH_QUICK=1 about 3):
-#   BENCH_QUICK=1        shorter playback stretches and fewer pairs
+# Environment (a full run takes about 9 minutes once built, BENCH_QUICK=1 about 5):
+#   BENCH_QUICK=1        shorter playback stretches, fewer load and start-up rounds
 #   BENCH_RUNS           load and save rounds (9; quick 5)
 #   BENCH_PLAY_SECONDS   playback measured per run (20; quick 8)
 #   BENCH_PLAY_ROUNDS    playback rounds, each player once (4)

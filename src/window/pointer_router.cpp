@@ -38,12 +38,10 @@ void PointerRouter::pointerMoved(int x, int y, bool leftHeld)
 
     // Flags are read where they are used: drawing a skin lets other handlers run in between.
     if (m_isDragging) {
-        if (!leftHeld) {
-            // The release went elsewhere (a dialog that opened meanwhile took it): the window must
-            // not follow a pointer whose button is up.
-            m_isDragging = false;
-        } else if (wasOverClose) {
-            // A press in the close box never moves the window.
+        if (wasOverClose || !leftHeld) {
+            // A press in the close box never moves the window, and a pointer whose button is up
+            // does not carry it: that drag's release went elsewhere (a dialog that opened
+            // meanwhile took it).
             m_isDragging = false;
         } else if (m_programMovesWindow) {
             // Once the window has moved, the pressed canvas point is under the pointer again, so

@@ -120,21 +120,22 @@ echo "playback $(basename "$file"): $label, against Qt's sink alone (bare_player
   "$seconds s measured per run, $rounds rounds"
 
 players=("$ours" start_bare_player start_mpg123)
+# One player's figures in the round being measured.
+show() { printf '%.3f CPU s/min (stat %.3f, %.0f wake-ups/s)' "${cpu[$1]}" "${stat[$1]}" "${wake[$1]}"; }
+# Each round sets every player's figures anew.
+declare -A cpu stat wake
 results=()
 for round in $(seq "$rounds"); do
-  declare -A cpu=() wake=()
   for turn in 0 1 2; do
     player=${players[$(((round + turn) % 3))]}
-    read -r ns _ticks wakeups < <(measure "$player") || true
+    read -r ns ticks wakeups < <(measure "$player") || true
     [[ -n "${ns:-}" ]] || exit 1
-    cpu[$player]=$ns wake[$player]=$wakeups
+    cpu[$player]=$ns stat[$player]=$ticks wake[$player]=$wakeups
     ns=
   done
-  printf '  round %d: ours %.3f CPU s/min (%.0f wake-ups/s), bare Qt player %.3f (%.0f), mpg123 %.3f (%.0f)\n' \
-    "$round" "${cpu[$ours]}" "${wake[$ours]}" "${cpu[start_bare_player]}" "${wake[start_bare_player]}" \
-    "${cpu[start_mpg123]}" "${wake[start_mpg123]}"
+  printf '  round %d: ours %s, bare Qt player %s, mpg123 %s\n' "$round" "$(show "$ours")" \
+    "$(show start_bare_player)" "$(show start_mpg123)"
   results+=("${cpu[$ours]} ${cpu[start_bare_player]} ${cpu[start_mpg123]} ${wake[$ours]} ${wake[start_bare_player]} ${wake[start_mpg123]}")
-  unset cpu wake
 done
 
 what="engine stand-in"

@@ -4,6 +4,7 @@
 #include "playback/decoder_device.h"
 #include "playback/mp3_decoder.h"
 #include "playback/silent_clock.h"
+#include "playback/sound_server_exit.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -268,6 +269,7 @@ MediaPlayer::Output MediaPlayer::takeOutput()
     if (old.sink) {
         old.sink->disconnect(this);
         old.sink->stop();
+        soundServerExit::noteOutputStopped();
     }
     return old;
 }

@@ -1,0 +1,20 @@
+#pragma once
+
+// Qt 6.4's PulseAudio engine disconnects from the sound server at process exit without holding the
+// lock of libpulse's mainloop thread. When that thread is handling the server's answer to a stream's
+// end at that moment, libpulse aborts the process (failed assertions in pdispatch.c, pstream.c,
+// fdsem.c and mainloop.c: 5 of 150 processes that played 0.3 s, stopped and exited at once, against
+// none of 150 that waited 250 ms after the stop). So once a sound output has been used, the
+// application's end waits until the last one stopped that long ago.
+namespace soundServerExit {
+
+// How long after the last output stopped the server's answers have been handled.
+constexpr int settleMs = 250;
+
+// Records that a sound output stopped now; the first call makes the application's end wait.
+void noteOutputStopped();
+
+// Waits until `settleMs` have passed since the last output stopped; at once when none did.
+void waitUntilSettled();
+
+} // namespace soundServerExit

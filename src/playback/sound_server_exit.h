@@ -5,7 +5,9 @@
 // end at that moment, libpulse aborts the process (failed assertions in pdispatch.c, pstream.c,
 // fdsem.c and mainloop.c: 5 of 150 processes that played 0.3 s, stopped and exited at once, against
 // none of 150 that waited 250 ms after the stop). So once a sound output has been used, the
-// application's end waits until the last one stopped that long ago.
+// application's end waits until the last one stopped that long ago. It narrows the race, not ends
+// it: under the sanitizers one of 60 such processes still aborted in mainloop.c, inside the
+// disconnect itself.
 namespace soundServerExit {
 
 // How long after the last output stopped the server's answers have been handled.

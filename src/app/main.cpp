@@ -1,3 +1,4 @@
+#include "playback/sound_server_exit.h"
 #include "timeline/timeline_ruler.h"
 #include "window/main_window.h"
 
@@ -7,7 +8,10 @@
 
 #include <memory>
 
-int main(int argc, char **argv)
+namespace {
+
+// The whole run; everything it made is gone when it returns.
+int run(int argc, char **argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quenvox"));
@@ -30,3 +34,7 @@ int main(int argc, char **argv)
     }
     return 0;
 }
+
+} // namespace
+
+int main(int argc, char **argv) { soundServerExit::endProcess(run(argc, argv)); }

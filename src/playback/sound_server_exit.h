@@ -1,5 +1,13 @@
 #pragma once
 
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 // Qt 6.4's PulseAudio engine disconnects from the sound server at process exit without holding the
 // lock of libpulse's mainloop thread. When that thread is handling the server's answer to a stream's
 // end at that moment, libpulse aborts the process (failed assertions in pdispatch.c, pstream.c,
@@ -18,5 +26,20 @@ void noteOutputStopped();
 
 // Waits until `settleMs` have passed since the last output stopped; at once when none did.
 void waitUntilSettled();
+
+// Ends the process with `code` once main's own objects and the application are gone, without the
+// teardown of static objects: Qt's engine would disconnect from the sound server there without its
+// lock, and one exit in many aborted in libpulse even with no output ever stopped (in mainloop.c).
+// Output is flushed first, and under the address sanitizer the leak check runs here.
+[[noreturn]] inline void endProcess(int code)
+{
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check();
+#endif
+    std::_Exit(code);
+}
 
 } // namespace soundServerExit

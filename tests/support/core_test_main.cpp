@@ -2,11 +2,17 @@
 // under QCoreApplication, and nothing asks for a display.
 #include <QCoreApplication>
 
+#include "playback/sound_server_exit.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        QCoreApplication application(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    soundServerExit::endProcess(result);
 }

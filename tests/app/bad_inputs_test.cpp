@@ -5,6 +5,7 @@
 #include "support/file_contents.h"
 #include "support/fixtures.h"
 #include "support/mp3_probe.h"
+#include "support/path_box_picture.h"
 #include "support/program_under_x.h"
 #include "support/qstring_printer.h"
 
@@ -222,20 +223,7 @@ protected:
             << "the open dialog did not take the path";
     }
 
-    // The path box shows a path: blue text on its white ground.
-    bool pathBoxShowsAPath() const
-    {
-        const QImage window = windowPicture(m_mainWindow);
-        if (window.isNull())
-            return false;
-        int blue = 0;
-        for (int y = 50; y < 71; ++y)
-            for (int x = 21; x < 289; ++x) {
-                const QRgb pixel = window.pixel(x, y);
-                blue += qBlue(pixel) > qRed(pixel) + 80;
-            }
-        return blue > 20;
-    }
+    bool pathBoxShowsAPath() const { return ::pathBoxShowsAPath(windowPicture(m_mainWindow)); }
 
     void expectLoaded(const QString &path)
     {

@@ -1,7 +1,7 @@
 // `quenvox FILE`, as a file manager's "Open With" runs it: the real program under the X server
 // of scripts/test.sh opens FILE as if it had been chosen in the open dialog.
-#include "layout/canvas_layout.h"
 #include "support/fixtures.h"
+#include "support/path_box_picture.h"
 #include "support/wait_for.h"
 #include "support/xdotool.h"
 #include "support/xwd.h"
@@ -13,19 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Pixels of the path box's inside that differ from its white ground: the path written there.
-int writtenPixelsInPathBox(const QImage &window)
-{
-    const QRect inside = layout::pathBox.adjusted(3, 3, -3, -3);
-    if (!window.rect().contains(inside))
-        return 0; // no picture was read
-    int written = 0;
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            written += window.pixel(x, y) != qRgb(255, 255, 255);
-    return written;
-}
 
 struct Case
 {
@@ -56,10 +43,7 @@ TEST_P(CommandLine, OpensTheNamedFileOnceTheWindowShows)
     ASSERT_FALSE(windows.isEmpty()) << "no window: " << program.readAllStandardError().toStdString();
     const QString window = windows.first();
 
-    // The path box shows the file.
-    int written = 0;
-    const bool shown = waitFor([&] { return (written = writtenPixelsInPathBox(windowPicture(window))) > 30; });
-    EXPECT_TRUE(shown) << "the path box shows nothing: " << written << " pixels";
+    EXPECT_TRUE(waitFor([&] { return pathBoxShowsAPath(windowPicture(window)); })) << "the path box shows nothing";
 
     program.kill(); // closing is the program window test's
     program.waitForFinished(10000);

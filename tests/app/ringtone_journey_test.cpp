@@ -4,7 +4,9 @@
 #include "playback/mp3_decoder.h"
 #include "support/file_contents.h"
 #include "support/fixtures.h"
+#include "support/path_box_picture.h"
 #include "support/program_under_x.h"
+#include "support/qstring_printer.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,6 +39,9 @@ TEST(RingtoneJourney, MarkWhileListeningAndSaveTheCutOnTheDesktop)
 
     click(50, 115); // 播放载入: the open dialog
     ASSERT_TRUE(answerDialog(program, mainWindow, source)) << "the open dialog did not take the path";
+    // The file loads after the dialog has closed, and a press meanwhile starts nothing: the path in
+    // its box says it has opened.
+    ASSERT_TRUE(waitFor([&] { return pathBoxShowsAPath(windowPicture(mainWindow)); })) << "the file did not load";
     click(50, 115); // 播放载入 again: plays
     listenFor(2500);
     click(55, 244); // 起始位置
@@ -44,7 +49,9 @@ TEST(RingtoneJourney, MarkWhileListeningAndSaveTheCutOnTheDesktop)
     click(55, 292);  // 结束位置
     click(250, 115); // 停止
     click(55, 335);  // 保存: the save dialog proposes the desktop name
-    ASSERT_TRUE(answerDialog(program, mainWindow, QString())) << "the save dialog did not close";
+    const std::optional<QString> saveDialog = answerDialog(program, mainWindow, QString());
+    ASSERT_TRUE(saveDialog) << "the save dialog did not close";
+    ASSERT_NE(*saveDialog, QStringLiteral("保存")) << "a message refused the save";
     ASSERT_TRUE(waitFor([&] { return QFile::exists(expectedTarget); })) << expectedTarget.toStdString();
 
     click(150, 60);

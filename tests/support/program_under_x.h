@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // The real program, run under the X server of scripts/test.sh with `home` as its home folder, so
 // that its desktop is `home`/Desktop. `childSetup` runs in the child before the program starts
@@ -77,13 +78,15 @@ inline void listenFor(int ms)
 }
 
 // A dialog of the program's has opened besides `mainWindow`: type into its file-name box, which has
-// the focus, and press Return. True when the dialog then closed. An empty `typed` takes the
-// proposed name.
-inline bool answerDialog(const Program &program, const QString &mainWindow, const QString &typed)
+// the focus, and press Return. An empty `typed` takes the proposed name. The dialog's title once it
+// closed, which tells a file dialog from a message answered in its place; none when no dialog
+// showed or it stayed open.
+inline std::optional<QString> answerDialog(const Program &program, const QString &mainWindow, const QString &typed)
 {
     const QString dialog = program.waitForWindowBesides({mainWindow});
     if (dialog.isEmpty())
-        return false;
+        return std::nullopt;
+    const QString title = xdotool({QStringLiteral("getwindowname"), dialog});
     // Keys go to the focused window, where the dialog's file-name box has Qt's focus.
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog});
     if (!typed.isEmpty()) {
@@ -91,5 +94,7 @@ inline bool answerDialog(const Program &program, const QString &mainWindow, cons
         xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), typed});
     }
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    return waitFor([&] { return !program.windows().contains(dialog); });
+    if (!waitFor([&] { return !program.windows().contains(dialog); }))
+        return std::nullopt;
+    return title;
 }

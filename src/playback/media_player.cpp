@@ -4,7 +4,6 @@
 #include "playback/decoder_device.h"
 #include "playback/mp3_decoder.h"
 #include "playback/silent_clock.h"
-#include "playback/sound_server_exit.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -269,7 +268,6 @@ MediaPlayer::Output MediaPlayer::takeOutput()
     if (old.sink) {
         old.sink->disconnect(this);
         old.sink->stop();
-        soundServerExit::noteOutputStopped();
     }
     return old;
 }

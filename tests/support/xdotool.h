@@ -6,20 +6,35 @@
 
 // Drives the X server of scripts/test.sh as a user would. Every call is bounded, so a hung
 // xdotool fails the test instead of stalling it.
-inline QString xdotool(const QStringList &arguments)
+
+struct XdotoolRun
+{
+    QString output;
+    bool xError = false; // the X server refused one of its requests
+};
+
+inline XdotoolRun runXdotool(const QStringList &arguments)
 {
     QProcess process;
     process.start(QStringLiteral("timeout"), QStringList{QStringLiteral("30"), QStringLiteral("xdotool")} + arguments);
     process.waitForFinished(40000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    return {QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
+            process.readAllStandardError().contains("X Error of failed request")};
 }
 
-// The visible windows of a process, the first one made first.
+inline QString xdotool(const QStringList &arguments) { return runXdotool(arguments).output; }
+
+// The visible windows of a process, the first one made first. A search walks every window on the
+// screen and ends with an X error and nothing found when one of them (of any program) is destroyed
+// under it, as a closing dialog's are; such a search is made again.
 inline QStringList visibleWindowsOf(qint64 processId)
 {
-    const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                   QString::number(processId)});
-    return found.isEmpty() ? QStringList() : found.split(QLatin1Char('\n'));
+    const QStringList search{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                             QString::number(processId)};
+    XdotoolRun run = runXdotool(search);
+    for (int again = 0; run.xError && again < 10; ++again)
+        run = runXdotool(search);
+    return run.output.isEmpty() ? QStringList() : run.output.split(QLatin1Char('\n'));
 }
 
 // Where a window stands on the screen and its size; an empty rectangle when xdotool can't tell.

@@ -11,7 +11,7 @@
 #   BENCH_PLAY_ROUNDS    playback rounds, each player once (4)
 #   BENCH_START_PAIRS    start-up pairs (7; quick 5)
 #   BENCH_PLAY_PATH      auto | program | engine (see bench/playback_cpu.sh)
-# Needs the packages of scripts/setup.sh. Runs its own Xvfb and PulseAudio (null sink), stopped by
+# Needs the packages of scripts/setup.sh --tests. Runs its own Xvfb and PulseAudio (null sink), stopped by
 # process id at the end whatever happens.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,7 +25,7 @@ play_rounds=${BENCH_PLAY_ROUNDS:-4}
 start_pairs=${BENCH_START_PAIRS:-$(pick 7 5)}
 screen_width=1920 screen_height=1080
 
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUENVOX_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j2 --target quenvox load_bench playback_bench play_file cut_save_bench bare_window bare_player \
   paint_watch >/dev/null
 "$top/bench/make_data.sh" "$data"

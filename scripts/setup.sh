@@ -1,20 +1,38 @@
 #!/usr/bin/env bash
-# Installs, from Debian's packages, whatever the build, the program and its tests need and this
-# machine lacks. Quick and silent when everything is already there.
+# Installs, from Debian's packages, whatever this machine lacks to build and run the program;
+# with --tests, also what the tests and benchmarks need. Quick and silent when everything is
+# already there.
+#
+# Usage: scripts/setup.sh [--tests]
 set -euo pipefail
 
-packages=(
-  build-essential cmake pkg-config googletest libgtest-dev
-  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins
-  libqt6svg6 librsvg2-bin x11-apps
-  libmpg123-dev mpg123 lame sox
+# To build and run the program.
+program_packages=(
+  build-essential cmake pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins qt6-wayland
+  libmpg123-dev
+  librsvg2-bin
+  fonts-wqy-microhei
+)
+
+# To run the tests (fixtures, X server, sound server, packaging checks) and the benchmarks.
+test_packages=(
+  googletest libgtest-dev
+  libqt6svg6 x11-apps
+  mpg123 lame sox
   pulseaudio pulseaudio-utils
   xvfb xauth xdotool
   libx11-dev strace
-  fonts-wqy-microhei
   desktop-file-utils appstream dpkg-dev file lintian
-  weston qt6-wayland
+  weston
 )
+
+packages=("${program_packages[@]}")
+case ${1:-} in
+  --tests) packages+=("${test_packages[@]}") ;;
+  "") ;;
+  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

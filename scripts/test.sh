@@ -4,7 +4,7 @@
 # the end whatever happens.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/build.sh"
+"$top/scripts/build.sh" --tests
 build=${QUENVOX_BUILD_DIR:-$top/build}
 
 scratch=$(mktemp -d /tmp/quenvox-test.XXXXXX)

@@ -101,6 +101,43 @@ lame "${lame_quiet[@]}" -b 8 --cbr -m m --resample 24 "$work/tiny_frames.wav" "$
 # VBR without the Xing header that would tell its length and frame count up front.
 lame "${lame_quiet[@]}" -V 4 -t "$work/vbr.wav" "$out/vbr_no_xing.mp3"
 
+# The kinds of file a cut must keep playable, a few seconds each (a sweep, so frames differ):
+#   cut_cbr_tagged.mp3  MPEG-1 CBR with its Info frame, an ID3v2 tag with a cover (PNG) and a TLEN
+#                       frame that describes the whole song, and an ID3v1 tag
+#   cut_vbr.mp3         MPEG-1 VBR (-V 2) with its Xing frame; cut_vbr_no_xing.mp3 the same without
+#   cut_mpeg2.mp3       MPEG-2 CBR at 22.05 kHz;  cut_mpeg25.mp3  MPEG-2.5 VBR at 11.025 kHz
+#   cut_mono.mp3        MPEG-1 mono;              cut_crc.mp3     MPEG-1 with CRC-protected frames
+# Their lines in the manifest carry the encoded rate, so a test knows each one's samples.
+cut_source() { # name rate channels seconds
+  sox -n -r "$2" -c "$3" -b 16 "$work/$1.wav" synth "$4" sine 300-3000 gain -8
+}
+record_at() { # name wav rate
+  local samples
+  samples=$(samples_of "$2")
+  entries+=("$1 $samples $3 $(( samples * 1000 / $3 ))")
+}
+# The smallest PNG there is (one grey pixel), as a cover picture.
+printf '\211PNG\r\n\032\n\000\000\000\rIHDR\000\000\000\001\000\000\000\001\010\000\000\000\000:~\233U\000\000\000\nIDATx\234c\150\000\000\000\202\000\201\335\103\152\364\000\000\000\000IEND\256B`\202' > "$work/cover.png"
+cut_source cut44 44100 2 3.5
+lame "${lame_quiet[@]}" -b 128 --cbr --add-id3v2 --tt "Cut Title" --ta "Cut Artist" --tl "Cut Album" \
+  --ti "$work/cover.png" --tv TLEN=3500 "$work/cut44.wav" "$out/cut_cbr_tagged.mp3"
+record_at cut_cbr_tagged.mp3 "$work/cut44.wav" 44100
+lame "${lame_quiet[@]}" -V 2 "$work/cut44.wav" "$out/cut_vbr.mp3"
+record_at cut_vbr.mp3 "$work/cut44.wav" 44100
+lame "${lame_quiet[@]}" -V 2 -t "$work/cut44.wav" "$out/cut_vbr_no_xing.mp3"
+record_at cut_vbr_no_xing.mp3 "$work/cut44.wav" 44100
+lame "${lame_quiet[@]}" -b 128 --cbr -p "$work/cut44.wav" "$out/cut_crc.mp3"
+record_at cut_crc.mp3 "$work/cut44.wav" 44100
+cut_source cut44mono 44100 1 3.5
+lame "${lame_quiet[@]}" -b 64 --cbr -m m "$work/cut44mono.wav" "$out/cut_mono.mp3"
+record_at cut_mono.mp3 "$work/cut44mono.wav" 44100
+cut_source cut22 22050 2 3.5
+lame "${lame_quiet[@]}" -b 64 --cbr --resample 22.05 "$work/cut22.wav" "$out/cut_mpeg2.mp3"
+record_at cut_mpeg2.mp3 "$work/cut22.wav" 22050
+cut_source cut11 11025 2 3.5
+lame "${lame_quiet[@]}" -V 2 --resample 11.025 "$work/cut11.wav" "$out/cut_mpeg25.mp3"
+record_at cut_mpeg25.mp3 "$work/cut11.wav" 11025
+
 {
   printf '%s\n' "${entries[@]}"
   echo "staircase_step_ms $(( step_seconds * 1000 ))"

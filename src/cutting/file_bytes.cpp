@@ -5,18 +5,29 @@
 
 bool writeFileBytes(const QString &path, QByteArrayView data)
 {
+    return writeCheckedFileBytes(path, data, {}) == WriteResult::Written;
+}
+
+WriteResult writeCheckedFileBytes(const QString &path, QByteArrayView data, const WrittenCheck &check)
+{
     if (path.isEmpty())
-        return false;
+        return WriteResult::WriteFailed;
     // QSaveFile writes beside the target and renames over it on commit, so a write that fails
     // half way (disk full, file-size limit) leaves the old file untouched.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(data.data(), data.size()) != data.size()) {
+        return WriteResult::WriteFailed;
+    if (file.write(data.data(), data.size()) != data.size() || !file.flush()) {
         file.cancelWriting();
-        return false;
+        return WriteResult::WriteFailed;
     }
-    return file.commit();
+    // The file being written may have no name yet (Linux's O_TMPFILE); its descriptor's entry in
+    // /proc opens it anyway, for reading.
+    if (check && !check(QStringLiteral("/proc/self/fd/%1").arg(file.handle()))) {
+        file.cancelWriting();
+        return WriteResult::CheckFailed;
+    }
+    return file.commit() ? WriteResult::Written : WriteResult::WriteFailed;
 }
 
 std::optional<QByteArray> readFileRange(const QString &path, ByteRange range)

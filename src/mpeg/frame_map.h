@@ -24,9 +24,15 @@ public:
     const std::vector<qint64> &frameOffsetsBytes() const { return m_frameOffsetsBytes; }
     qint64 endOffsetBytes() const { return m_endOffsetBytes; }
     qint64 lengthSamples() const { return m_lengthSamples; }
+    int samplesPerFrame() const { return m_samplesPerFrame; }
+    // Raw samples the gapless decoder drops before decoded sample 0 (encoder plus decoder delay).
+    qint64 leadingSamples() const { return m_leadingSamples; }
+    int sampleRate() const { return m_sampleRate; }
     // The decoded length, truncated to whole milliseconds.
     qint64 lengthMs() const { return m_lengthSamples * 1000 / m_sampleRate; }
 
+    // Index of the frame whose raw samples hold decoded sample `sample` (clamped to the frames).
+    qint64 frameIndexAtSample(qint64 sample) const;
     // Offset of the frame holding decoded sample `sample`; at or past the length, the end.
     qint64 offsetAtSample(qint64 sample) const;
     // The same for a time in ms; a position at or past lengthMs() gives the end of the last frame.

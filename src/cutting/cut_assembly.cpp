@@ -1,0 +1,147 @@
+#include "cutting/cut_assembly.h"
+
+#include "cutting/id3_tags.h"
+#include "mpeg/frame_header.h"
+#include "mpeg/frame_map.h"
+#include "mpeg/info_frame.h"
+#include "mpeg/lead_in.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// Layer III's decoder delay: a gapless decoder drops it on top of the encoder delay in the tag.
+constexpr qint64 decoderDelaySamples = 529;
+// Frames read before the start to find the lead-in: more than any reservoir reaches back (511 bytes
+// on MPEG-1, 255 on MPEG-2/2.5, over frames of 24 bytes at the least), plus the overlap frames.
+constexpr qint64 leadInSearchFrames = 48;
+
+std::optional<QByteArray> readAt(QFile &file, qint64 offset, qint64 bytes)
+{
+    if (bytes < 0 || !file.seek(offset))
+        return std::nullopt;
+    QByteArray data = file.read(bytes);
+    if (data.size() != bytes)
+        return std::nullopt;
+    return data;
+}
+
+std::optional<FrameHeader> headerAt(QByteArrayView bytes)
+{
+    if (bytes.size() < 4)
+        return std::nullopt;
+    std::array<std::uint8_t, 4> header{};
+    std::copy_n(reinterpret_cast<const std::uint8_t *>(bytes.data()), 4, header.begin());
+    return parseFrameHeader(header);
+}
+
+} // namespace
+
+std::optional<AssembledCut> assembleCut(const QString &sourcePath, const FrameMap &frames, qint64 startMs,
+                                        qint64 endMs)
+{
+    const std::vector<qint64> &offsets = frames.frameOffsetsBytes();
+    if (offsets.empty())
+        return std::nullopt;
+    QFile file(sourcePath);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < frames.endOffsetBytes())
+        return std::nullopt;
+
+    const qint64 frameCount = qint64(offsets.size());
+    const qint64 spf = frames.samplesPerFrame();
+    const qint64 leading = frames.leadingSamples();
+    const qint64 rate = frames.sampleRate();
+    const qint64 startSample = std::clamp<qint64>(std::max<qint64>(startMs, 0) * rate / 1000, 0, frames.lengthSamples());
+    const qint64 endSample = endMs >= frames.lengthMs() ? frames.lengthSamples() : std::max<qint64>(endMs, 0) * rate / 1000;
+    if (endSample <= startSample)
+        return std::nullopt;
+    const auto frameEnd = [&](qint64 index) { return index + 1 < frameCount ? offsets[size_t(index + 1)] : frames.endOffsetBytes(); };
+
+    // Raw sample r of the stream is decoded sample r − leading; frame i holds raw samples from i · spf.
+    const qint64 startFrame = frames.frameIndexAtSample(startSample);
+    const qint64 startRaw = startSample + leading;
+    const qint64 endRaw = endSample + leading;
+    // The frame that holds the end mark's last sample is kept whole; padding drops what follows.
+    const qint64 endFrame = std::clamp<qint64>((endRaw + spf - 1) / spf, startFrame + 1, frameCount);
+
+    // The stretch before the start that may hold the lead-in, read with the cut's own frames.
+    const qint64 searchFrom = std::max<qint64>(0, startFrame - leadInSearchFrames);
+    const qint64 audioEndBytes = frameEnd(endFrame - 1);
+    const std::optional<QByteArray> stretch = readAt(file, offsets[size_t(searchFrom)], audioEndBytes - offsets[size_t(searchFrom)]);
+    if (!stretch)
+        return std::nullopt;
+    const auto frameAt = [&](qint64 index) -> QByteArrayView {
+        if (index < searchFrom || index >= endFrame)
+            return {};
+        const qint64 from = offsets[size_t(index)] - offsets[size_t(searchFrom)];
+        return QByteArrayView(*stretch).sliced(from, frameEnd(index) - offsets[size_t(index)]);
+    };
+    const std::optional<FrameHeader> header = headerAt(frameAt(startFrame));
+
+    // The source's own front: its ID3v2 tag, then perhaps its Xing/Info frame, then audio.
+    const std::optional<QByteArray> front = readAt(file, 0, offsets.front());
+    if (!front)
+        return std::nullopt;
+    const qint64 tagBytes = std::min<qint64>(id3v2TagBytes(*front), front->size());
+    std::optional<QByteArray> id3v1;
+    if (file.size() - id3v1TagBytes >= frames.endOffsetBytes()) {
+        id3v1 = readAt(file, file.size() - id3v1TagBytes, id3v1TagBytes);
+        if (id3v1 && !isId3v1Tag(*id3v1))
+            id3v1.reset();
+    }
+    AssembledCut cut;
+    cut.markedSamples = endSample - startSample;
+    QByteArray infoFrame;
+    qint64 firstFrame = startFrame;
+    if (!header || header->layer != 3) {
+        // Layers I and II have no reservoir and no gapless tag, and free-format frames tell no
+        // length to build one from: their frames go out as they are, from the frame boundaries.
+        cut.firstSourceSample = std::max<qint64>(0, startFrame * spf - leading);
+        cut.lengthSamples = (endFrame - startFrame) * spf;
+        cut.toleranceSamples = spf;
+    } else {
+        // A cut from 0 starts with the stream's first audio frame: on MPEG-2/2.5 the delays put
+        // the first sample in the second frame.
+        firstFrame = startSample == 0 ? 0 : startFrame - std::min(startFrame - searchFrom, leadInFrames(frameAt, startFrame));
+        qint64 delay = startRaw - firstFrame * spf - decoderDelaySamples;
+        cut.firstSourceSample = startSample;
+        if (delay > maxGaplessSamples || delay < 0) {
+            // The 12-bit delay cannot drop the samples before the mark within the start frame: the
+            // cut starts at that frame's first sample instead. A lead-in longer than the field can
+            // drop (reservoirs of low bitrates) is shortened to what it can, at the risk of a few
+            // wrong samples at the start.
+            firstFrame = std::max(firstFrame, startFrame - (maxGaplessSamples + decoderDelaySamples) / spf);
+            delay = std::max<qint64>(0, (startFrame - firstFrame) * spf - decoderDelaySamples);
+            cut.firstSourceSample = std::max<qint64>(0, firstFrame * spf + delay + decoderDelaySamples - leading);
+            cut.toleranceSamples = spf;
+        }
+        const qint64 rawSamples = (endFrame - firstFrame) * spf;
+        const qint64 cutEndRaw = endRaw - firstFrame * spf;
+        const qint64 padding = std::clamp<qint64>(rawSamples + decoderDelaySamples - cutEndRaw, 0, maxGaplessSamples);
+        cut.lengthSamples = rawSamples - delay - padding;
+
+        InfoFrameRequest request;
+        request.audioHeader = *header;
+        request.encoderDelaySamples = int(delay);
+        request.paddingSamples = int(padding);
+        request.musicCrc = crc16(QByteArrayView(*stretch).sliced(offsets[size_t(firstFrame)] - offsets[size_t(searchFrom)]));
+        request.frameSizesBytes.reserve(size_t(endFrame - firstFrame));
+        for (qint64 index = firstFrame; index < endFrame; ++index)
+            request.frameSizesBytes.push_back(frameEnd(index) - offsets[size_t(index)]);
+        request.sourceLameTag = lameTagOf(QByteArrayView(*front).sliced(tagBytes));
+        infoFrame = buildInfoFrame(request);
+    }
+
+    const QByteArrayView audio = QByteArrayView(*stretch).sliced(offsets[size_t(firstFrame)] - offsets[size_t(searchFrom)]);
+    cut.sourceAudio = {offsets[size_t(firstFrame)], audio.size()};
+    cut.bytes = id3v2TagForCut(QByteArrayView(*front).first(tagBytes));
+    cut.bytes.reserve(cut.bytes.size() + infoFrame.size() + audio.size() + id3v1TagBytes);
+    cut.bytes += infoFrame;
+    cut.bytes += audio;
+    if (id3v1)
+        cut.bytes += *id3v1;
+    return cut;
+}

@@ -1,7 +1,7 @@
 # `cpack -G DEB` in the build folder makes quenvox_<version>_<arch>.deb of what `cmake --install` installs.
 set(CPACK_PACKAGE_NAME quenvox)
 set(CPACK_PACKAGE_VENDOR "The Quenvox developers")
-set(CPACK_PACKAGE_CONTACT "The Quenvox developers <dev@quenvox.invalid>")
+set(CPACK_PACKAGE_CONTACT "Quenvox Project <noreply@quenvox.github.io>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "cut a ringtone out of an MP3 file")
 set(CPACK_STRIP_FILES ON)
 

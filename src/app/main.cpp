@@ -52,7 +52,7 @@ int run(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quenvox"));
     QApplication::setApplicationVersion(QStringLiteral(QUENVOX_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("quenvox"));
+    QApplication::setDesktopFileName(QStringLiteral(QUENVOX_APP_ID));
 
     // `quenvox FILE` (what "Open With" runs) opens FILE as if chosen in the open dialog.
     const QByteArray fileToOpen =

@@ -5,6 +5,7 @@
 #include "cutting/cut_offsets.h"
 #include "cutting/desktop_folder.h"
 #include "cutting/file_bytes.h"
+#include "cutting/fitting_name.h"
 #include "window/file_dialog_control.h"
 
 #include <QLineEdit>
@@ -53,8 +54,10 @@ void CutSaving::saveCut()
         return;
     }
 
-    m_dialog.setDialogFileName(desktopFolderPath(m_desktopLocation) + baseNameOfPath(sourcePath)
-                               + QStringLiteral("_cut.mp3"));
+    // A long source name would give a proposal the file system refuses, which the dialog only
+    // shows by a grey Save button.
+    m_dialog.setDialogFileName(
+        fittingPath(desktopFolderPath(m_desktopLocation), baseNameOfPath(sourcePath), QStringLiteral("_cut.mp3")));
     m_dialog.setDialogType(FileDialogType::Save);
     if (!m_dialog.runFileDialog())
         return;

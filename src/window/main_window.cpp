@@ -30,9 +30,14 @@ const QStringList canvasFontFaces{QStringLiteral("微软雅黑"), QStringLiteral
 // The one local MP3 file a drag carries, the kind of file the open dialog offers; empty otherwise.
 QString droppedMp3Path(const QMimeData *data)
 {
-    if (!data || !data->hasUrls() || data->urls().size() != 1)
+    if (!data || !data->hasUrls())
         return {};
-    const QUrl &url = data->urls().constFirst();
+    // urls() returns a new list, parsed afresh from what the drag source sent: keep it while its
+    // element is in use.
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1)
+        return {};
+    const QUrl &url = urls.constFirst();
     if (!url.isLocalFile())
         return {};
     const QString path = url.toLocalFile();
@@ -160,21 +165,26 @@ void MainWindow::openFileWhenShown(const QString &path) { m_fileToOpenWhenShown 
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!m_playback.hasFile() && !droppedMp3Path(event->mimeData()).isEmpty())
+    // The drag's data is read from its source once, as it enters: at the drop the source may be
+    // gone already (a helper that quits right after handing a file over).
+    m_draggedMp3Path = m_playback.hasFile() ? QString() : droppedMp3Path(event->mimeData());
+    if (!m_draggedMp3Path.isEmpty())
         event->acceptProposedAction();
 }
 
 void MainWindow::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (!m_playback.hasFile() && !droppedMp3Path(event->mimeData()).isEmpty())
+    if (!m_playback.hasFile() && !m_draggedMp3Path.isEmpty())
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
+void MainWindow::dragLeaveEvent(QDragLeaveEvent *) { m_draggedMp3Path.clear(); }
+
 void MainWindow::dropEvent(QDropEvent *event)
 {
-    const QString path = droppedMp3Path(event->mimeData());
+    const QString path = std::exchange(m_draggedMp3Path, QString());
     if (m_playback.hasFile() || path.isEmpty()) {
         event->ignore();
         return;

@@ -61,6 +61,7 @@ protected:
     // once a file is loaded the window accepts no drop, as a run loads one file.
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     // The canvas's tooltips over the painted buttons, and its first paint.
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -85,6 +86,7 @@ private:
     CutSaving m_cutSaving;
     KeyShortcuts m_keyShortcuts;
     QString m_fileToOpenWhenShown;
+    QString m_draggedMp3Path; // the file the drag over the window carries, read as it entered
 };
 
 // The diagonal blue skin with its thin black border along rows 0 and height − 2 and columns 0

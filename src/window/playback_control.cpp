@@ -182,6 +182,10 @@ void PlaybackControl::seekStep(int x, int y)
     // Whole seconds, in this order, as the ruler's steps are hundredths of them.
     const double positionMs = double(step) * lengthSeconds / 100.0 * 1000.0;
     m_controls.player.play(int(positionMs));
+    // From any state the press plays, so the clock runs too: the cursor and the position clock
+    // follow what is heard from the next tick on. A running clock keeps its second.
+    if (m_controls.player.status() == MediaPlayer::Status::Playing)
+        setTimerPeriod(m_controls.clock, 1000);
 }
 
 void PlaybackControl::timerTick()

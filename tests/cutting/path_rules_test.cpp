@@ -1,5 +1,6 @@
 #include "cutting/base_name.h"
 #include "cutting/desktop_folder.h"
+#include "cutting/fitting_name.h"
 #include "support/qstring_printer.h"
 
 #include <QDir>
@@ -136,3 +137,55 @@ TEST_F(DesktopFolderPath, IsTheUsersDesktopWhenItExistsElseHome)
 }
 
 } // namespace
+
+// The proposed name of a cut fits the file system: a base name too long is cut at a character
+// boundary, the suffix stays, and a file of that name can be made in the folder.
+TEST(FittingPath, ShortensTheBaseNameOnACharacterBoundaryUntilTheFileSystemTakesIt)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString at = folder.path() + QLatin1Char('/');
+    const long limit = fileNameLimitBytes(at);
+    ASSERT_GT(limit, 20);
+    const QString suffix = QStringLiteral("_cut.mp3");
+    const QString accented = QStringLiteral("e\u0301"); // e and a combining acute: one character
+    struct Case
+    {
+        const char *what;
+        QString baseName;
+        bool shortened;
+        int unitsPerCharacter; // UTF-16 units
+    };
+    const Case cases[] = {
+        {"short", QStringLiteral("song"), false, 1},
+        {"fits exactly", QString(limit - suffix.size(), QLatin1Char('a')), false, 1},
+        {"one byte over", QString(limit - suffix.size() + 1, QLatin1Char('a')), true, 1},
+        {"the longest a file system names", QString(limit, QLatin1Char('b')), true, 1},
+        {"Chinese, three bytes a letter", QString(100, QChar(0x94c3)), true, 1},
+        {"letters outside the basic plane", QString::fromUcs4(std::u32string(80, U'\U0001F3B5').data(), 80), true, 2},
+        {"accented letters", accented.repeated(100), true, 2},
+    };
+    for (const Case &c : cases) {
+        const QString path = fittingPath(at, c.baseName, suffix);
+        ASSERT_TRUE(path.startsWith(at)) << c.what;
+        const QString name = path.mid(at.size());
+        EXPECT_TRUE(name.endsWith(suffix)) << c.what;
+        const QString kept = name.chopped(suffix.size());
+        EXPECT_TRUE(c.baseName.startsWith(kept)) << c.what;
+        EXPECT_LE(QFile::encodeName(name).size(), limit) << c.what;
+        if (c.shortened) {
+            // As long as it can be: one character more would not fit.
+            EXPECT_LT(kept.size(), c.baseName.size()) << c.what;
+            const QString oneMore = c.baseName.left(kept.size() + c.unitsPerCharacter);
+            EXPECT_GT(QFile::encodeName(oneMore + suffix).size(), limit) << c.what;
+        } else {
+            EXPECT_EQ(kept, c.baseName) << c.what;
+        }
+        // Nothing cut inside a character: whole characters only.
+        EXPECT_EQ(kept.size() % c.unitsPerCharacter, 0) << c.what;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << c.what << ": " << file.errorString().toStdString();
+        file.close();
+        file.remove();
+    }
+}

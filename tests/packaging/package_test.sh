@@ -2,10 +2,11 @@
 # `cpack -G DEB` on the build makes a .deb that holds the program and its desktop files, depends on
 # the libraries the program links, and passes lintian without errors. The package is made in a
 # scratch folder; neither the source nor the build folder is written.
-# Usage: package_test.sh <build folder>
+# Usage: package_test.sh <build folder> <application id>
 source "$(dirname "$0")/common.sh"
 require_tools cpack dpkg-deb dpkg-shlibdeps file lintian
-build=${1:?usage: package_test.sh <build folder>}
+build=${1:?usage: package_test.sh <build folder> <application id>}
+id=${2:?usage: package_test.sh <build folder> <application id>}
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
   { cat "$scratch/cpack.log"; fail "cpack -G DEB"; }
@@ -17,9 +18,9 @@ echo "made $(basename "$deb"), $(stat -c %s "$deb") bytes"
 contents=$(dpkg-deb -c "$deb" | awk '{ print $NF }')
 for path in \
     ./usr/bin/quenvox \
-    ./usr/share/applications/quenvox.desktop \
-    ./usr/share/icons/hicolor/scalable/apps/quenvox.svg \
-    ./usr/share/metainfo/io.github.quenvox.Quenvox.metainfo.xml \
+    "./usr/share/applications/$id.desktop" \
+    "./usr/share/icons/hicolor/scalable/apps/$id.svg" \
+    "./usr/share/metainfo/$id.metainfo.xml" \
     ./usr/share/man/man1/quenvox.1.gz \
     ./usr/share/doc/quenvox/copyright \
     ./usr/share/doc/quenvox/changelog.gz; do

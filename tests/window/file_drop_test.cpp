@@ -127,3 +127,25 @@ TEST_F(FileDropTest, DroppedMp3OpensAsIfChosenThenFurtherDropsAreRefused)
     QCoreApplication::processEvents();
     EXPECT_EQ(window.pathBox().text(), first);
 }
+
+TEST_F(FileDropTest, TheFileSeenAsTheDragEnteredOpensThoughTheSourceIsGoneAtTheDrop)
+{
+    const QString song = copyOfFixture(QStringLiteral("song.mp3"));
+    ASSERT_TRUE(entered(*carrying({QUrl::fromLocalFile(song)})));
+    // A source that has quit answers no request for its data: what the drop carries reads empty.
+    const QMimeData gone;
+    EXPECT_TRUE(dropped(gone));
+    EXPECT_TRUE(waitFor([&] { return window.pathBox().text() == song; }));
+}
+
+TEST_F(FileDropTest, ADragThatLeftOpensNothingAtALaterDrop)
+{
+    const QString song = copyOfFixture(QStringLiteral("song.mp3"));
+    ASSERT_TRUE(entered(*carrying({QUrl::fromLocalFile(song)})));
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(&window, &leave);
+    const QMimeData empty;
+    EXPECT_FALSE(dropped(empty));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.pathBox().text().isEmpty());
+}

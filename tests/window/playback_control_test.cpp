@@ -235,16 +235,42 @@ TEST_F(PlaybackControlTest, AReleaseHandledDuringTheSeekLeavesNoDrag)
     EXPECT_EQ(player().status(), MediaPlayer::Status::Playing);
 }
 
-TEST_F(PlaybackControlTest, SeekWhilePausedPlaysButLeavesClockAndCursorStill)
+// Whatever the state, a press on the strip plays from there, and the cursor and the position clock
+// follow from the clock's next tick: counted in ticks, so a slow machine only takes longer.
+TEST_F(PlaybackControlTest, APressOnTheStripStartsTheClockInEveryState)
 {
     load(QStringLiteral("long205.mp3"));
-    pressPlayLoad();
-    pressPause();
-    const int step = ruler.cursorPercent();
-    pressOnStrip(155);
-    EXPECT_EQ(player().status(), MediaPlayer::Status::Playing);
-    EXPECT_FALSE(window.clock().isActive());
-    EXPECT_EQ(ruler.cursorPercent(), step);
+    int ticks = 0;
+    QObject::connect(&window.clock(), &QTimer::timeout, [&] { ++ticks; });
+    const QRect positionClock(255, 132, 55, 23);
+    struct Case
+    {
+        const char *state;
+        std::function<void()> reach;
+        int x;
+        int step;
+    };
+    const Case cases[] = {
+        {"stopped", [this] { pressStop(); }, 155, 50},
+        {"paused", [this] { pressPause(); }, 65, 20},
+        {"stopped again", [this] { pressStop(); }, 245, 80},
+        {"playing", [] {}, 125, 40},
+    };
+    for (const Case &c : cases) {
+        c.reach();
+        const QImage clockBefore = window.canvas().image().copy(positionClock);
+        const int ticksBefore = ticks;
+        pressOnStrip(c.x);
+        EXPECT_EQ(player().status(), MediaPlayer::Status::Playing) << c.state;
+        EXPECT_TRUE(window.clock().isActive()) << c.state;
+        EXPECT_EQ(window.clock().interval(), 1000) << c.state;
+        // The steps of the cases lie far apart, so the cursor near the sought one has left the last.
+        const auto nearTheStep = [&] { return ruler.cursorPercent() >= c.step && ruler.cursorPercent() < c.step + 5; };
+        EXPECT_TRUE(waitFor([&] { return nearTheStep() || ticks - ticksBefore > 2; })) << c.state;
+        EXPECT_TRUE(nearTheStep()) << c.state << ": the cursor stood at " << ruler.cursorPercent();
+        EXPECT_LE(ticks - ticksBefore, 2) << c.state;
+        EXPECT_NE(window.canvas().image().copy(positionClock), clockBefore) << c.state << ": the clock stood still";
+    }
 }
 
 TEST_F(PlaybackControlTest, PauseWhenNotPlayingPausesNothingButStopsTheClock)

@@ -269,10 +269,37 @@ TEST(CutAssembly, NothingForAFileThatNoLongerHoldsTheFrames)
     const FrameMap map = decoder.frameMap();
     EXPECT_TRUE(assembleCut(path, map, 100, 900));
     EXPECT_FALSE(assembleCut(path, map, 900, 900)) << "marks that hold nothing";
-    ASSERT_TRUE(writeFileBytes(path, bytes.left(bytes.size() / 2)));
+    ASSERT_TRUE(writeFileBytes(path, bytes.left(bytes.size() / 5))); // ends before 900 ms
     EXPECT_FALSE(assembleCut(path, map, 100, 900));
     EXPECT_FALSE(assembleCut(folder.filePath(QStringLiteral("gone.mp3")), map, 100, 900));
     EXPECT_FALSE(assembleCut(path, FrameMap(), 100, 900));
+}
+
+} // namespace
+
+namespace {
+
+// The check made after a save: the written cut decodes to the marked length, and one that lost its
+// last frame on the way does not.
+TEST(WrittenCutCheck, AcceptsTheCutAndRefusesOneThatLostAFrame)
+{
+    QTemporaryDir folder;
+    const QString source = fixturePath(QStringLiteral("cut_vbr.mp3"));
+    Mp3Decoder decoder;
+    ASSERT_TRUE(decoder.open(source));
+    const std::optional<AssembledCut> cut = assembleCut(source, decoder.frameMap(), 500, 2500);
+    ASSERT_TRUE(cut);
+    const QString whole = folder.filePath(QStringLiteral("whole.mp3"));
+    const QString short_ = folder.filePath(QStringLiteral("short.mp3"));
+    ASSERT_TRUE(writeFileBytes(whole, cut->bytes));
+    const std::vector<qint64> &offsets = decoder.frameMap().frameOffsetsBytes();
+    const auto lastFrame = std::lower_bound(offsets.begin(), offsets.end(), cut->sourceAudio.endIndex()) - 1;
+    const qint64 lastFrameBytes = cut->sourceAudio.endIndex() - *lastFrame;
+    ASSERT_GT(lastFrameBytes, 0);
+    ASSERT_TRUE(writeFileBytes(short_, cut->bytes.chopped(lastFrameBytes)));
+    EXPECT_TRUE(decodesAsAssembled(whole, *cut));
+    EXPECT_FALSE(decodesAsAssembled(short_, *cut));
+    EXPECT_FALSE(decodesAsAssembled(folder.filePath(QStringLiteral("gone.mp3")), *cut));
 }
 
 } // namespace

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config googletest libgtest-dev
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins
   libqt6svg6 librsvg2-bin x11-apps
-  libmpg123-dev mpg123 lame sox
+  libmpg123-dev mpg123 lame sox libtag1-dev ffmpeg dbus-daemon
   pulseaudio pulseaudio-utils
   xvfb xauth xdotool
   libx11-dev strace

@@ -10,7 +10,7 @@ set -euo pipefail
 program_packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins qt6-wayland
-  libmpg123-dev
+  libmpg123-dev libtag1-dev
   librsvg2-bin
   fonts-wqy-microhei
 )
@@ -19,7 +19,7 @@ program_packages=(
 test_packages=(
   googletest libgtest-dev
   libqt6svg6 x11-apps
-  mpg123 lame sox
+  mpg123 lame sox ffmpeg dbus-daemon
   pulseaudio pulseaudio-utils
   xvfb xauth xdotool
   libx11-dev strace

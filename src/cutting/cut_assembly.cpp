@@ -1,5 +1,6 @@
 #include "cutting/cut_assembly.h"
 
+#include "cutting/decoded_length.h"
 #include "cutting/id3_tags.h"
 #include "mpeg/frame_header.h"
 #include "mpeg/frame_map.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 namespace {
 
@@ -47,7 +49,7 @@ std::optional<AssembledCut> assembleCut(const QString &sourcePath, const FrameMa
     if (offsets.empty())
         return std::nullopt;
     QFile file(sourcePath);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < frames.endOffsetBytes())
+    if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
 
     const qint64 frameCount = qint64(offsets.size());
@@ -94,6 +96,7 @@ std::optional<AssembledCut> assembleCut(const QString &sourcePath, const FrameMa
     }
     AssembledCut cut;
     cut.markedSamples = endSample - startSample;
+    cut.sampleRate = int(rate);
     QByteArray infoFrame;
     qint64 firstFrame = startFrame;
     if (!header || header->layer != 3) {
@@ -144,4 +147,10 @@ std::optional<AssembledCut> assembleCut(const QString &sourcePath, const FrameMa
     if (id3v1)
         cut.bytes += *id3v1;
     return cut;
+}
+
+bool decodesAsAssembled(const QString &writtenPath, const AssembledCut &cut)
+{
+    const std::optional<qint64> decoded = decodedLengthSamples(writtenPath);
+    return decoded && std::abs(*decoded - cut.markedSamples) <= cut.toleranceSamples;
 }

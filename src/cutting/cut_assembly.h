@@ -25,6 +25,10 @@ struct AssembledCut
     // How far lengthSamples may lie from markedSamples: 0 where the trim went to the sample, a
     // frame where it had to stop at a frame boundary.
     qint64 toleranceSamples = 0;
+    int sampleRate = 44100;
+
+    // To the nearest ms.
+    qint64 lengthMs() const { return (lengthSamples * 1000 + sampleRate / 2) / sampleRate; }
 };
 
 // The cut of the file at `sourcePath`, whose frames `frames` maps, from `startMs` to `endMs`
@@ -32,3 +36,7 @@ struct AssembledCut
 // the file cannot be read, no longer holds those frames, or the marks hold no frame.
 std::optional<AssembledCut> assembleCut(const QString &sourcePath, const FrameMap &frames, qint64 startMs,
                                         qint64 endMs);
+
+// Whether the cut written at `writtenPath`, decoded again, has the length the marks ask for: to the
+// sample, or within the frame where the trim stopped at a frame boundary.
+bool decodesAsAssembled(const QString &writtenPath, const AssembledCut &cut);

@@ -13,4 +13,7 @@ struct CutState
     qint64 cutEndOffset = 0;
     // MP3 frames between the marks, known once the end is marked on the loaded file's frames.
     std::optional<qint64> framesMarked;
+    // The playback positions at which the marks were made, in ms: a save trims the cut to them.
+    qint64 cutStartMs = 0;
+    qint64 cutEndMs = 0;
 };

@@ -10,6 +10,7 @@ std::optional<SourceIdentity> sourceIdentityOf(const QString &path)
     {};
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
         return std::nullopt;
+    const auto nanoseconds = [](const timespec &time) { return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec; };
     return SourceIdentity{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
-                          qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+                          nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
 }

@@ -27,26 +27,28 @@ CutMarking::CutMarking(CutState &state, const MediaPlayer &player, const Timelin
 
 void CutMarking::markStart()
 {
-    m_state.cutStartOffset = markWith(m_buttons.start);
+    m_state.cutStartMs = m_player.position();
+    m_state.cutStartOffset = markWith(m_buttons.start, m_state.cutStartMs);
     m_buttons.start->setEnabled(false);
     m_buttons.end->setEnabled(true);
 }
 
 void CutMarking::markEnd()
 {
-    m_state.cutEndOffset = markWith(m_buttons.end);
+    m_state.cutEndMs = m_player.position();
+    m_state.cutEndOffset = markWith(m_buttons.end, m_state.cutEndMs);
     m_state.framesMarked = framesBetween(m_player.frameMap(), m_state.cutStartOffset, m_state.cutEndOffset);
     m_buttons.end->setEnabled(false);
     m_buttons.save->setEnabled(true);
 }
 
-qint64 CutMarking::markWith(const QPushButton *pressed)
+qint64 CutMarking::markWith(const QPushButton *pressed, qint64 positionMs)
 {
-    const QString label = clockTextFromMilliseconds(m_player.position());
+    const QString label = clockTextFromMilliseconds(int(positionMs));
     // The marker stands at the ruler's first recorded step, which may still be 0 just after the
     // cursor left step 0; the offset follows the position itself.
     const int step = m_ruler.firstRecordedStep();
-    const qint64 offset = cutOffsetAtMs(m_player.frameMap(), m_player.position());
+    const qint64 offset = cutOffsetAtMs(m_player.frameMap(), positionMs);
 
     drawCutMarker(layout::stepX(step), layout::markerApexY);
     // The buttons lie on the canvas, so their geometry is in canvas pixels.

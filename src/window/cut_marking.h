@@ -36,8 +36,9 @@ public:
     void eraseMarks();
 
 private:
-    // Draws the traces of a mark made with `pressed` and gives the offset of the marked time.
-    qint64 markWith(const QPushButton *pressed);
+    // Draws the traces of a mark made with `pressed` at `positionMs` and gives the offset of
+    // that time.
+    qint64 markWith(const QPushButton *pressed, qint64 positionMs);
 
     CutState &m_state;
     const MediaPlayer &m_player;

@@ -1,24 +1,35 @@
 #include "window/cut_saving.h"
 
 #include "cutting/base_name.h"
-#include "cutting/byte_range.h"
 #include "cutting/cut_offsets.h"
 #include "cutting/desktop_folder.h"
 #include "cutting/file_bytes.h"
 #include "cutting/fitting_name.h"
+#include "notification/desktop_notice.h"
 #include "window/file_dialog_control.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 
-CutSaving::CutSaving(const CutState &state, QLineEdit *pathBox, QPushButton *saveButton, FileDialogControl &dialog,
-                     QWidget *window, QObject *parent)
+QString savedNoticeBody(const QString &path, qint64 lengthMs)
+{
+    return QStringLiteral("%1，时长 %2 秒").arg(QFileInfo(path).fileName(), QString::number(double(lengthMs) / 1000, 'f', 1));
+}
+
+CutSaving::CutSaving(const CutState &state, FrameMapLookup frames, QLineEdit *pathBox, QPushButton *saveButton,
+                     FileDialogControl &dialog, QWidget *window, QObject *parent)
     : QObject(parent)
     , m_state(state)
+    , m_frames(std::move(frames))
     , m_pathBox(pathBox)
     , m_dialog(dialog)
     , m_desktopLocation(standardDesktopLocation)
     , m_warn(warningBoxOver(window, QStringLiteral("保存")))
+    , m_savedNotice([](const QString &path, qint64 lengthMs) {
+        DesktopNotice().show(QStringLiteral("铃声已保存"), savedNoticeBody(path, lengthMs));
+    })
+    , m_check(decodesAsAssembled)
 {
     connect(saveButton, &QPushButton::clicked, this, &CutSaving::saveCut);
     connect(pathBox, &QLineEdit::textChanged, this, &CutSaving::recordLoadedSource);
@@ -41,9 +52,9 @@ void CutSaving::saveCut()
         m_warn(QStringLiteral("未保存：标记的片段太短，解码后没有声音。"));
         return;
     }
-    // Only the marked range is read, and before the dialog, so the source itself can be chosen
-    // as the target. A source that shrank since it was marked cannot give the marked range.
-    const std::optional<QByteArray> cut = readFileRange(sourcePath, requestedRange(m_state.cutStartOffset, count));
+    // Only the tags and the frames the cut needs are read, and before the dialog, so the source
+    // itself can be chosen as the target. A source that shrank since it was marked cannot give them.
+    const std::optional<AssembledCut> cut = assembleCut(sourcePath, m_frames(), m_state.cutStartMs, m_state.cutEndMs);
     if (!cut) {
         m_warn(QStringLiteral("未保存：无法读取源文件中标记的片段。"));
         return;
@@ -61,6 +72,17 @@ void CutSaving::saveCut()
     m_dialog.setDialogType(FileDialogType::Save);
     if (!m_dialog.runFileDialog())
         return;
-    if (!writeFileBytes(m_dialog.dialogFileName(), *cut))
+    const QString target = m_dialog.dialogFileName();
+    const WrittenCheck check = [&](const QString &writtenPath) { return m_check(writtenPath, *cut); };
+    switch (writeCheckedFileBytes(target, cut->bytes, check)) {
+    case WriteResult::Written:
+        m_savedNotice(target, cut->lengthMs());
+        break;
+    case WriteResult::WriteFailed:
         m_warn(QStringLiteral("未保存：无法写入目标文件。"));
+        break;
+    case WriteResult::CheckFailed:
+        m_warn(QStringLiteral("未保存：写入的片段解码后的长度与标记的不符。"));
+        break;
+    }
 }

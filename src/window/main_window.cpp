@@ -74,7 +74,8 @@ MainWindow::MainWindow(TimelineRuler &ruler, QWidget *parent)
     , m_transportButtons(m_canvas->surface())
     , m_pointerRouter({*this, m_canvas->surface(), m_transportButtons, m_playback, m_player})
     , m_cutMarking(m_cutState, m_player, ruler, m_canvas->surface(), {m_startButton, m_endButton, m_saveButton})
-    , m_cutSaving(m_cutState, m_pathBox, m_saveButton, m_dialog, this)
+    , m_cutSaving(m_cutState, [this]() -> const FrameMap & { return m_player.frameMap(); }, m_pathBox, m_saveButton,
+                  m_dialog, this)
     , m_keyShortcuts({*this, m_player, m_playback, m_pointerRouter, *m_startButton, *m_endButton, *m_saveButton})
 {
     setObjectName(QStringLiteral("MainWindow"));

@@ -8,6 +8,7 @@
 #include "support/path_box_picture.h"
 #include "support/program_under_x.h"
 #include "support/qstring_printer.h"
+#include "support/saved_cut.h"
 
 #include <QClipboard>
 #include <QCryptographicHash>
@@ -312,12 +313,14 @@ protected:
         EXPECT_EQ(m_program->process().exitCode(), 0);
     }
 
-    // An MP3 file's bytes: it starts on a frame header and decodes to sound.
+    // An MP3 file's bytes: behind any ID3v2 tag, its Info frame and then audio frames, and it
+    // decodes to sound.
     static void expectPlayableCut(const QString &path)
     {
-        const QByteArray cut = fileContents(path);
-        ASSERT_FALSE(cut.isEmpty()) << path.toStdString();
-        EXPECT_TRUE(startsOnFrameHeader(cut)) << path.toStdString();
+        const SavedCutParts cut = savedCutParts(fileContents(path));
+        ASSERT_FALSE(cut.audio.isEmpty()) << path.toStdString();
+        EXPECT_TRUE(startsOnFrameHeader(cut.infoFrame)) << path.toStdString();
+        EXPECT_TRUE(startsOnFrameHeader(cut.audio)) << path.toStdString();
         EXPECT_GT(decodedSampleCount(path), 0) << path.toStdString();
     }
 
@@ -469,7 +472,7 @@ TEST_F(BadInputs, VbrWithoutXingHeader)
     expectProposedCutSaved(music(QStringLiteral("sweep.mp3")), QStringLiteral("sweep_cut.mp3"));
 }
 
-// A 1 MB ID3v2 tag in front of the audio: it loads, and the cut holds frames, not the tag.
+// A 1 MB ID3v2 tag in front of the audio: it loads, and the cut holds the tag and frames.
 TEST_F(BadInputs, MegabyteId3Tag)
 {
     const QString source = music(QStringLiteral("tagged.mp3"));
@@ -594,7 +597,7 @@ TEST_F(BadInputs, TargetIsSource)
 
     const QByteArray cut = fileContents(source);
     EXPECT_LT(cut.size(), original.size());
-    EXPECT_GE(original.indexOf(cut), 0) << "the file is no byte range of what it was";
+    EXPECT_GE(original.indexOf(savedCutParts(cut).audio), 0) << "its frames are no byte range of what it was";
     expectPlayableCut(source);
 
     click(saveButton);

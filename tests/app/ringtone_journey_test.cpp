@@ -7,6 +7,7 @@
 #include "support/path_box_picture.h"
 #include "support/program_under_x.h"
 #include "support/qstring_printer.h"
+#include "support/saved_cut.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,11 +60,14 @@ TEST(RingtoneJourney, MarkWhileListeningAndSaveTheCutOnTheDesktop)
     ASSERT_TRUE(program.process().waitForFinished(20000));
     EXPECT_EQ(program.process().exitCode(), 0);
 
-    // The cut is the source's bytes from the header of one frame up to another frame's header.
+    // The cut is a fresh Info frame before the source's bytes from the header of one frame up to
+    // another frame's header.
     const QByteArray sourceBytes = fileContents(source);
-    const QByteArray cut = fileContents(expectedTarget);
+    const SavedCutParts parts = savedCutParts(fileContents(expectedTarget));
+    const QByteArray &cut = parts.audio;
     ASSERT_FALSE(sourceBytes.isEmpty());
     ASSERT_FALSE(cut.isEmpty());
+    EXPECT_FALSE(parts.infoFrame.isEmpty());
 
     Mp3Decoder sourceDecoder;
     ASSERT_TRUE(sourceDecoder.open(source));

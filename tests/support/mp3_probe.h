@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 // What libmpg123 itself makes of an MP3 file, to check cuts independently of the player.
 
@@ -83,4 +84,35 @@ inline std::optional<double> decodedLengthMs(const QString &path, Gapless gaples
     if (samples <= 0)
         return std::nullopt;
     return double(samples) * 1000.0 / double(rate);
+}
+
+// Interleaved 16-bit samples of the whole file as libmpg123 decodes it gaplessly, with its channel
+// count; no samples when it does not decode.
+struct DecodedPcm
+{
+    std::vector<qint16> samples;
+    int channels = 0;
+    long rate = 0;
+};
+
+inline DecodedPcm decodedPcm(const QString &path)
+{
+    DecodedPcm pcm;
+    const Mp3Handle handle = newQuietHandle();
+    int encoding = 0;
+    if (!handle || mpg123_open(handle.get(), path.toLocal8Bit().constData()) != MPG123_OK
+        || mpg123_getformat(handle.get(), &pcm.rate, &pcm.channels, &encoding) != MPG123_OK || pcm.channels <= 0)
+        return {};
+    mpg123_format_none(handle.get());
+    mpg123_format(handle.get(), pcm.rate, pcm.channels, MPG123_ENC_SIGNED_16);
+    std::vector<qint16> buffer(8192);
+    for (;;) {
+        size_t got = 0;
+        const int result = mpg123_read(handle.get(), reinterpret_cast<unsigned char *>(buffer.data()),
+                                       buffer.size() * sizeof(qint16), &got);
+        pcm.samples.insert(pcm.samples.end(), buffer.begin(), buffer.begin() + qsizetype(got / sizeof(qint16)));
+        if (result != MPG123_OK && result != MPG123_NEW_FORMAT)
+            break;
+    }
+    return pcm;
 }

@@ -130,12 +130,14 @@ TEST_F(MarkingTheCut, ButtonsAreEnabledInTurnByClicks)
 
 TEST_F(MarkingTheCut, WithoutAFileBothOffsetsAreZero)
 {
-    m_state = {77, 99, 5};
+    m_state = {77, 99, 5, 1000, 2000};
     m_marking->markStart();
     m_marking->markEnd();
     EXPECT_EQ(m_state.cutStartOffset, 0);
     EXPECT_EQ(m_state.cutEndOffset, 0);
     EXPECT_EQ(m_state.framesMarked, 0);
+    EXPECT_EQ(m_state.cutStartMs, m_player.position());
+    EXPECT_EQ(m_state.cutEndMs, m_player.position());
 }
 
 TEST_F(MarkingTheCut, OffsetsComeFromTheFramesHoldingTheMarkedTimes)
@@ -153,6 +155,8 @@ TEST_F(MarkingTheCut, OffsetsComeFromTheFramesHoldingTheMarkedTimes)
     EXPECT_EQ(m_state.cutStartOffset, *m_player.frameOffsetAtMs(startMs) + 1);
     EXPECT_EQ(m_state.cutEndOffset, *m_player.frameOffsetAtMs(endMs) + 1);
     EXPECT_GT(m_state.cutEndOffset, m_state.cutStartOffset);
+    EXPECT_EQ(m_state.cutStartMs, startMs);
+    EXPECT_EQ(m_state.cutEndMs, endMs);
 }
 
 // Counted by walking the frame headers in the file's bytes from the cut's first byte to its end.

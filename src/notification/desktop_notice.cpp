@@ -1,0 +1,30 @@
+#include "notification/desktop_notice.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace {
+
+const QString service = QStringLiteral("org.freedesktop.Notifications");
+// The service chooses how long a notice stays.
+constexpr int serverDefaultTimeout = -1;
+
+} // namespace
+
+DesktopNotice::DesktopNotice(QDBusConnection bus)
+    : m_bus(std::move(bus))
+{}
+
+bool DesktopNotice::show(const QString &summary, const QString &body) const
+{
+    if (!m_bus.isConnected() || !m_bus.interface() || !m_bus.interface()->isServiceRegistered(service))
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/Notifications"),
+                                                       service, QStringLiteral("Notify"));
+    call << QStringLiteral("Quenvox") << 0u << QStringLiteral("audio-x-generic") << summary << body << QStringList()
+         << QVariantMap() << serverDefaultTimeout;
+    // Sent, not called: a slow notification service never holds up the window.
+    return m_bus.send(call);
+}

@@ -23,9 +23,11 @@
 
 #include <gtest/gtest.h>
 
-#include <grp.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -134,19 +136,25 @@ protected:
     }
 
     // Root reads and writes whatever the permissions say, so where permissions are the point and
-    // the test runs as root, the program runs as the unprivileged user nobody, with the home
-    // folder and the music open to it.
+    // the test runs as root, the program runs as root without the two capabilities that override
+    // them. It keeps its identity, and so reaches the program wherever the checkout lies (another
+    // user could not enter root's 0700 home), while every file's permissions bite as for its owner.
     std::function<void()> withoutRootPowers()
     {
         if (geteuid() != 0)
             return {};
-        const QFileDevice::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-            | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
-        for (const QString &folder : {m_home.path(), music(QString()), desktop(QString())})
-            EXPECT_TRUE(QFile::setPermissions(folder, open)) << folder.toStdString();
         return [] {
-            constexpr uid_t nobody = 65534;
-            if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
+            // At the exec root's permitted set is refilled from the bounding set and the inheritable
+            // one, so the two capabilities leave both.
+            for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+                if (prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0)
+                    _exit(127);
+            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+            __user_cap_data_struct sets[_LINUX_CAPABILITY_U32S_3]{};
+            if (syscall(SYS_capget, &header, sets) != 0)
+                _exit(127);
+            sets[0].inheritable &= ~(CAP_TO_MASK(CAP_DAC_OVERRIDE) | CAP_TO_MASK(CAP_DAC_READ_SEARCH));
+            if (syscall(SYS_capset, &header, sets) != 0)
                 _exit(127);
         };
     }

@@ -22,7 +22,7 @@ test_packages=(
   mpg123 lame sox ffmpeg dbus-daemon
   pulseaudio pulseaudio-utils
   xvfb xauth xdotool
-  libx11-dev strace
+  libx11-dev strace linux-libc-dev
   desktop-file-utils appstream dpkg-dev file lintian
   weston
 )

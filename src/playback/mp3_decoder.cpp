@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <mutex>
 
@@ -41,6 +42,23 @@ ssize_t readInput(void *input, void *data, size_t bytes)
 off_t seekInput(void *input, off_t offset, int whence)
 {
     return off_t(static_cast<FileReader *>(input)->seek(offset, whence));
+}
+
+// Why open(2) refused a file, as the user is told.
+OpenFailure openErrorFailure(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return OpenFailure::NotFound;
+    case EACCES:
+    case EPERM:
+        return OpenFailure::NoPermission;
+    case ENXIO: // a socket
+        return OpenFailure::NotRegular;
+    default:
+        return OpenFailure::Unreadable;
+    }
 }
 
 } // namespace
@@ -95,12 +113,16 @@ OpenFailure Mp3Decoder::openStream(const QString &path)
     // anything but a regular file is refused before a byte is read.
     const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
-        return OpenFailure::Unreadable;
+        return openErrorFailure(errno);
     m_input = std::make_unique<FileReader>(descriptor, m_cancelled);
     struct stat info
     {};
-    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))
+    if (fstat(descriptor, &info) != 0)
         return OpenFailure::Unreadable;
+    if (S_ISDIR(info.st_mode))
+        return OpenFailure::Folder;
+    if (!S_ISREG(info.st_mode))
+        return OpenFailure::NotRegular;
     if (info.st_size == 0)
         return OpenFailure::Empty;
     m_fileSizeBytes = info.st_size;

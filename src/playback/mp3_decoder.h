@@ -13,7 +13,11 @@ struct mpg123_handle_struct;
 // Why a file could not be opened, in the words a user needs.
 enum class OpenFailure {
     None,
-    Unreadable, // missing, not a regular file, or no permission to read it
+    NotFound,     // no file by that name
+    Folder,       // the name is a folder's
+    NoPermission, // the user may not read it
+    NotRegular,   // a named pipe, a device or a socket
+    Unreadable,   // reading failed, or the open was cancelled
     Empty,
     NotMp3, // no MP3 audio that libmpg123 can decode
 };

@@ -4,19 +4,39 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 
 namespace {
+
+const QString lastOpenFolderKey = QStringLiteral("openDialog/lastFolder");
+
+// Named afresh each time, so the XDG config folder in force at that moment is the one used.
+QSettings userSettings()
+{
+    return QSettings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                         + QStringLiteral("/quenvox/quenvox.conf"),
+                     QSettings::IniFormat);
+}
 
 QString initialFolderFor(FileDialogType type, const QString &initialName)
 {
     const QFileInfo initial(initialName);
     if (!initialName.isEmpty() && initial.isAbsolute())
         return existingFolderOrHome(initial.absolutePath());
-    return type == FileDialogType::Open ? musicFolderPath() : desktopFolderPath();
+    if (type == FileDialogType::Save)
+        return desktopFolderPath();
+    // A remembered folder that has gone since gives way to Music, as if none were remembered.
+    const QString remembered = lastOpenFolder();
+    return !remembered.isEmpty() && QFileInfo(remembered).isDir() ? withTrailingSeparator(remembered)
+                                                                  : musicFolderPath();
 }
 
 } // namespace
+
+QString lastOpenFolder() { return userSettings().value(lastOpenFolderKey).toString(); }
+
+void setLastOpenFolder(const QString &folder) { userSettings().setValue(lastOpenFolderKey, folder); }
 
 QString musicFolderPath()
 {
@@ -60,6 +80,8 @@ bool FileDialogControl::runFileDialog()
     if (!chosen || chosen->isEmpty())
         return false;
     m_dialogFileName = *chosen;
+    if (m_dialogType == FileDialogType::Open)
+        setLastOpenFolder(QFileInfo(*chosen).absolutePath());
     return true;
 }
 

@@ -18,13 +18,19 @@ struct FileDialogRequest
     QString initialName;     // a full path gives the initial folder and the name
     QStringList nameFilters; // Qt's form, "MP3 (*.mp3)"; empty shows every file
     // The folder shown first, ending with "/", never the current directory (start-up makes that
-    // the program's): the initial name's folder when it is a full path, else the user's Music
-    // folder for opening and the desktop for saving; the home folder where one does not exist.
+    // the program's): the initial name's folder when it is a full path, else for opening the
+    // folder of the last file chosen in an open dialog, in this run or an earlier one, or the
+    // user's Music folder, and for saving the desktop; the home folder where one does not exist.
     QString initialFolder;
 };
 
 // The folder an open dialog starts in when no earlier choice names one: Music, else home; with "/".
 QString musicFolderPath();
+
+// The folder of the last file chosen in an open dialog, kept between runs in the user's settings
+// (the XDG config folder); empty when none was chosen yet.
+QString lastOpenFolder();
+void setLastOpenFolder(const QString &folder);
 
 // "MP3|*.mp3" holds description and pattern pairs joined by bars; Qt writes them "MP3 (*.mp3)".
 QStringList nameFiltersFromDialogFilter(const QString &dialogFilter);

@@ -57,19 +57,35 @@ private:
 
 } // namespace
 
-QString openFailureText(OpenFailure failure)
+QString openFailureText(OpenFailure failure, const QString &path)
 {
+    QString reason;
     switch (failure) {
-    case OpenFailure::Unreadable:
-        return QStringLiteral("无法打开：无法读取该文件。");
-    case OpenFailure::Empty:
-        return QStringLiteral("无法打开：文件是空的。");
-    case OpenFailure::NotMp3:
-        return QStringLiteral("无法打开：不是可以播放的 MP3 文件。");
-    case OpenFailure::None:
+    case OpenFailure::NotFound:
+        reason = QStringLiteral("文件不存在。");
         break;
+    case OpenFailure::Folder:
+        reason = QStringLiteral("这是一个文件夹，不是文件。");
+        break;
+    case OpenFailure::NoPermission:
+        reason = QStringLiteral("没有读取该文件的权限。");
+        break;
+    case OpenFailure::NotRegular:
+        reason = QStringLiteral("这不是普通文件。");
+        break;
+    case OpenFailure::Unreadable:
+        reason = QStringLiteral("读取该文件时出错。");
+        break;
+    case OpenFailure::Empty:
+        reason = QStringLiteral("文件是空的。");
+        break;
+    case OpenFailure::NotMp3:
+        reason = QStringLiteral("不是可以解码的 MP3 文件。");
+        break;
+    case OpenFailure::None:
+        return {};
     }
-    return {};
+    return QStringLiteral("无法打开“%1”：%2").arg(path, reason);
 }
 
 PlaybackControl::PlaybackControl(const Controls &controls, QObject *parent)
@@ -127,7 +143,7 @@ void PlaybackControl::loadFile(const QString &path)
     if (!openShowingWork(path)) {
         // Nothing was loaded: the box stays empty, so the next PlayLoad opens the dialog again.
         // An open overtaken by another or by the player's end has no failure and nothing to tell.
-        if (const QString reason = openFailureText(m_controls.player.lastOpenFailure()); !reason.isEmpty())
+        if (const QString reason = openFailureText(m_controls.player.lastOpenFailure(), path); !reason.isEmpty())
             m_warn(reason);
         return;
     }

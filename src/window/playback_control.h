@@ -18,8 +18,8 @@ class TimelineRuler;
 // with changes nothing, so a running second is not restarted.
 void setTimerPeriod(QTimer &timer, int periodMs);
 
-// Why a file could not be opened, as the user is told; empty for None (nothing to tell).
-QString openFailureText(OpenFailure failure);
+// Which file could not be opened and why, as the user is told; empty for None (nothing to tell).
+QString openFailureText(OpenFailure failure, const QString &path);
 
 // What the transport buttons, a press on the ruler strip and the clock's ticks do: load one MP3,
 // play, pause, stop and seek it, and keep the cursor and the position clock in step. A file that

@@ -24,9 +24,11 @@
 
 #include <gtest/gtest.h>
 
-#include <grp.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,9 +40,11 @@ namespace {
 
 const QString openTitle = QStringLiteral("打开");
 const QString saveTitle = QStringLiteral("保存");
-const QString notMp3Text = QStringLiteral("无法打开：不是可以播放的 MP3 文件。");
-const QString emptyText = QStringLiteral("无法打开：文件是空的。");
-const QString unreadableText = QStringLiteral("无法打开：无法读取该文件。");
+// What the user is told when `path` does not open: the file, then the cause.
+QString openRefusedText(const QString &path, const char *cause)
+{
+    return QStringLiteral("无法打开“%1”：%2").arg(path, QString::fromUtf8(cause));
+}
 const QString rangeUnreadableText = QStringLiteral("未保存：无法读取源文件中标记的片段。");
 const QString sourceChangedText = QStringLiteral("未保存：源文件在载入后已被修改或替换。");
 const QString targetUnwritableText = QStringLiteral("未保存：无法写入目标文件。");
@@ -133,19 +137,25 @@ protected:
     }
 
     // Root reads and writes whatever the permissions say, so where permissions are the point and
-    // the test runs as root, the program runs as the unprivileged user nobody, with the home
-    // folder and the music open to it.
+    // the test runs as root, the program runs as root without the two capabilities that override
+    // them. It keeps its identity, and so reaches the program wherever the checkout lies (another
+    // user could not enter root's 0700 home), while every file's permissions bite as for its owner.
     std::function<void()> withoutRootPowers()
     {
         if (geteuid() != 0)
             return {};
-        const QFileDevice::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-            | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
-        for (const QString &folder : {m_home.path(), music(QString()), desktop(QString())})
-            EXPECT_TRUE(QFile::setPermissions(folder, open)) << folder.toStdString();
         return [] {
-            constexpr uid_t nobody = 65534;
-            if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
+            // At the exec root's permitted set is refilled from the bounding set and the inheritable
+            // one, so the two capabilities leave both.
+            for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+                if (prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0)
+                    _exit(127);
+            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+            __user_cap_data_struct sets[_LINUX_CAPABILITY_U32S_3]{};
+            if (syscall(SYS_capget, &header, sets) != 0)
+                _exit(127);
+            sets[0].inheritable &= ~(CAP_TO_MASK(CAP_DAC_OVERRIDE) | CAP_TO_MASK(CAP_DAC_READ_SEARCH));
+            if (syscall(SYS_capset, &header, sets) != 0)
                 _exit(127);
         };
     }
@@ -331,18 +341,19 @@ protected:
     QStringList m_mounts;
 };
 
-// The user sees "cannot open: not a playable MP3"; nothing looks loaded and PlayLoad asks again.
+// The user sees "cannot open <file>: not an MP3 that can be decoded"; nothing looks loaded and PlayLoad asks again.
 TEST_F(BadInputs, NotAnMp3)
 {
     ASSERT_NO_FATAL_FAILURE(copyFixture(QStringLiteral("not_mp3.mp3"), music(QStringLiteral("notes.mp3"))));
-    expectOpenRefused(music(QStringLiteral("notes.mp3")), notMp3Text);
+    expectOpenRefused(music(QStringLiteral("notes.mp3")),
+                      openRefusedText(music(QStringLiteral("notes.mp3")), "不是可以解码的 MP3 文件。"));
 }
 
-// The user sees "cannot open: the file is empty".
+// The user sees "cannot open <file>: the file is empty".
 TEST_F(BadInputs, Empty)
 {
     ASSERT_NO_FATAL_FAILURE(copyFixture(QStringLiteral("empty.mp3"), music(QStringLiteral("empty.mp3"))));
-    expectOpenRefused(music(QStringLiteral("empty.mp3")), emptyText);
+    expectOpenRefused(music(QStringLiteral("empty.mp3")), openRefusedText(music(QStringLiteral("empty.mp3")), "文件是空的。"));
 }
 
 // A file cut short in the middle of a frame loads and plays what it holds, without a word.
@@ -360,13 +371,13 @@ TEST_F(BadInputs, TruncatedMidFrame)
     EXPECT_EQ(filesUnder(watched()), before);
 }
 
-// The user sees "cannot open: the file cannot be read".
+// The user sees "cannot open <file>: no permission to read it".
 TEST_F(BadInputs, Unreadable)
 {
     const QString locked = music(QStringLiteral("locked.mp3"));
     ASSERT_NO_FATAL_FAILURE(copyFixture(QStringLiteral("cbr.mp3"), locked));
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
-    expectOpenRefused(locked, unreadableText, withoutRootPowers());
+    expectOpenRefused(locked, openRefusedText(locked, "没有读取该文件的权限。"), withoutRootPowers());
 }
 
 // The marks were made, then the file went away: the save says the marked part cannot be read and
@@ -413,12 +424,12 @@ TEST_F(BadInputs, ReplacedBeforeSave)
     EXPECT_EQ(filesUnder(watched()), before);
 }
 
-// A named pipe called .mp3 is refused at once, without waiting for a writer: "cannot be read".
+// A named pipe called .mp3 is refused at once, without waiting for a writer: "not a regular file".
 TEST_F(BadInputs, NamedPipe)
 {
     const QString pipe = music(QStringLiteral("stream.mp3"));
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    expectOpenRefused(pipe, unreadableText);
+    expectOpenRefused(pipe, openRefusedText(pipe, "这不是普通文件。"));
 }
 
 // The open dialog does not take a folder named like an MP3: Return opens the folder in the

@@ -5,13 +5,18 @@
 #include "support/long_mp3.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -30,24 +35,47 @@ protected:
         ASSERT_TRUE(m_folder.isValid());
         ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("folder.mp3")));
         ASSERT_EQ(mkfifo(QFile::encodeName(m_folder.filePath(QStringLiteral("pipe.mp3"))).constData(), 0600), 0);
+        // A socket, as a program that listens on one leaves it in the file system.
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray socketPath = QFile::encodeName(m_folder.filePath(QStringLiteral("socket.mp3")));
+        ASSERT_LT(size_t(socketPath.size()), sizeof address.sun_path);
+        std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+        m_socket = socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(m_socket, 0);
+        ASSERT_EQ(bind(m_socket, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        const QString locked = m_folder.filePath(QStringLiteral("locked.mp3"));
+        ASSERT_TRUE(QFile::copy(fixturePath(QStringLiteral("cbr.mp3")), locked));
+        ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    }
+    void TearDown() override
+    {
+        if (m_socket >= 0)
+            close(m_socket);
     }
 
     // Fixtures by name; the folder, the pipe and a missing file live in the test's own folder.
     QString pathOf(const QString &name) const
     {
-        if (name == QLatin1String("folder.mp3") || name == QLatin1String("pipe.mp3")
-            || name == QLatin1String("missing.mp3"))
-            return m_folder.filePath(name);
-        return fixturePath(name);
+        if (name == QLatin1String("device"))
+            return QStringLiteral("/dev/null");
+        if (name == QLatin1String("inside_a_file.mp3"))
+            return fixturePath(QStringLiteral("cbr.mp3/inside.mp3"));
+        if (QFileInfo::exists(fixturePath(name)))
+            return fixturePath(name);
+        return m_folder.filePath(name);
     }
 
     QTemporaryDir m_folder;
+    int m_socket = -1;
 };
 
 // A failed open leaves nothing of the file opened before it, says why it failed, and the same
 // decoder opens a good file again afterwards. A named pipe is refused without waiting for a writer.
 TEST_P(OpeningAgain, AfterAFailureNothingOfTheOldFileRemains)
 {
+    if (GetParam().failure == OpenFailure::NoPermission && geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root from reading";
     Mp3Decoder decoder;
     ASSERT_TRUE(decoder.open(fixturePath(QStringLiteral("cbr.mp3"))));
     ASSERT_GT(decoder.lengthSamples(), 0);
@@ -75,9 +103,13 @@ TEST_P(OpeningAgain, AfterAFailureNothingOfTheOldFileRemains)
 INSTANTIATE_TEST_SUITE_P(Inputs, OpeningAgain,
                          ::testing::Values(BadInput{"not_mp3.mp3", OpenFailure::NotMp3},
                                            BadInput{"empty.mp3", OpenFailure::Empty},
-                                           BadInput{"missing.mp3", OpenFailure::Unreadable},
-                                           BadInput{"folder.mp3", OpenFailure::Unreadable},
-                                           BadInput{"pipe.mp3", OpenFailure::Unreadable}),
+                                           BadInput{"missing.mp3", OpenFailure::NotFound},
+                                           BadInput{"inside_a_file.mp3", OpenFailure::NotFound},
+                                           BadInput{"folder.mp3", OpenFailure::Folder},
+                                           BadInput{"locked.mp3", OpenFailure::NoPermission},
+                                           BadInput{"pipe.mp3", OpenFailure::NotRegular},
+                                           BadInput{"socket.mp3", OpenFailure::NotRegular},
+                                           BadInput{"device", OpenFailure::NotRegular}),
                          [](const ::testing::TestParamInfo<BadInput> &input) {
                              return std::string(input.param.name).substr(0, std::string(input.param.name).find('.'));
                          });

@@ -2,6 +2,7 @@
 // platform unless the suite asks for the X server. A suite that asks for it where there is none
 // still starts, offscreen, so that its cases can say they were skipped.
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include "playback/sound_server_exit.h"
 
@@ -14,6 +15,11 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int result = 0;
     {
+        // Settings the program keeps between runs go to a config folder of this run's, never the
+        // user's own, and no suite sees what another left.
+        const QTemporaryDir config;
+        if (config.isValid())
+            qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
         QApplication application(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();

@@ -143,4 +143,34 @@ TEST_F(DialogStartFolder, QtsDialogShowsTheRequestedFolder)
     EXPECT_EQ(folderShownByQtsDialog(FileDialogType::Save, home("Desktop/song_cut.mp3")), home("Desktop"));
 }
 
+// The folder of the file last chosen in an open dialog is kept in the user's config folder, so the
+// next run's first open dialog starts there; once it has gone, Music or home as before.
+TEST_F(DialogStartFolder, TheLastOpenFolderSurvivesARestart)
+{
+    ASSERT_TRUE(QDir(m_home.path()).mkpath("songs/歌"));
+    ASSERT_TRUE(QDir(m_home.path()).mkpath("Music"));
+    const auto choose = [](FileDialogType type, const QString &path) {
+        FileDialogControl control(nullptr); // one run's
+        control.setRunner([&](const FileDialogRequest &) { return std::optional<QString>(path); });
+        control.setDialogType(type);
+        EXPECT_TRUE(control.runFileDialog());
+    };
+    choose(FileDialogType::Open, home("songs/歌/first.mp3"));
+    // A save's folder is not an open's.
+    choose(FileDialogType::Save, home("Music/first_cut.mp3"));
+
+    QFile settings(home("config/quenvox/quenvox.conf"));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly)) << "nothing written to the config folder";
+    EXPECT_TRUE(settings.readAll().contains("lastFolder")) << "the folder is not on disk";
+
+    EXPECT_EQ(requestFor(FileDialogType::Open, QString()).initialFolder, home("songs/歌/"));
+    // An earlier choice in the same run still wins over the remembered folder.
+    EXPECT_EQ(requestFor(FileDialogType::Open, home("Music/other.mp3")).initialFolder, home("Music/"));
+
+    QDir(home("songs")).removeRecursively();
+    EXPECT_EQ(requestFor(FileDialogType::Open, QString()).initialFolder, home("Music/"));
+    QDir(home("Music")).removeRecursively();
+    EXPECT_EQ(requestFor(FileDialogType::Open, QString()).initialFolder, home());
+}
+
 } // namespace

@@ -296,22 +296,28 @@ TEST_F(PlaybackControlTest, AFileThatDoesNotOpenIsToldOnceAndLeavesEverythingAsI
     ASSERT_TRUE(QFile::copy(fixturePath(QStringLiteral("cbr.mp3")), locked));
     ASSERT_EQ(chmod(QFile::encodeName(locked).constData(), 0), 0);
 
-    const QString unreadable = QStringLiteral("无法打开：无法读取该文件。");
+    // Each message names the file and what is wrong with it.
+    const auto told = [](const QString &path, const char *reason) {
+        return QStringLiteral("无法打开“%1”：%2").arg(path, QString::fromUtf8(reason));
+    };
+    const QString notMp3 = fixturePath(QStringLiteral("not_mp3.mp3"));
+    const QString empty = fixturePath(QStringLiteral("empty.mp3"));
+    const QString vanished = folder.filePath(QStringLiteral("vanished.mp3"));
     struct Case
     {
         QString path;
         QString told;
     };
     std::vector<Case> cases = {
-        {fixturePath(QStringLiteral("not_mp3.mp3")), QStringLiteral("无法打开：不是可以播放的 MP3 文件。")},
-        {fixturePath(QStringLiteral("empty.mp3")), QStringLiteral("无法打开：文件是空的。")},
-        {folder.filePath(QStringLiteral("vanished.mp3")), unreadable},
-        {pipe, unreadable},
-        {directory, unreadable},
+        {notMp3, told(notMp3, "不是可以解码的 MP3 文件。")},
+        {empty, told(empty, "文件是空的。")},
+        {vanished, told(vanished, "文件不存在。")},
+        {pipe, told(pipe, "这不是普通文件。")},
+        {directory, told(directory, "这是一个文件夹，不是文件。")},
     };
     // Permissions do not stop root from reading.
     if (geteuid() != 0)
-        cases.push_back({locked, unreadable});
+        cases.push_back({locked, told(locked, "没有读取该文件的权限。")});
 
     for (const Case &c : cases) {
         warnings.clear();

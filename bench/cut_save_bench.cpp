@@ -1,5 +1,6 @@
-// Saving a cut of a long MP3 as the program does (readFileRange, then writeFileBytes: a QSaveFile
-// written and committed) against the floor: the same byte range copied in this process with
+// Saving a cut of a long MP3 as the program does (assembleCut: tags, a fresh Xing/Info frame, the
+// frames with their lead-in; then writeCheckedFileBytes: a QSaveFile written, decoded again and
+// committed) against the floor: the cut's frames copied as one byte range in this process with
 // open, pread, write, a flush to disk and rename, alternating, medians. QSaveFile on Linux
 // (Qt 6.4) writes an O_TMPFILE, fdatasync()s it and links it in place; the floor flushes the same
 // way (--sync, which bench/run.sh reads off an strace of one save), so both are equally durable.
@@ -8,8 +9,9 @@
 //   cut_save_bench SOURCE SECONDS FOLDER [--rounds N] [--sync fdatasync|fsync|none]
 //   cut_save_bench --save-once SOURCE TARGET     one save the program's way (to strace it)
 #include "bench_support.h"
+#include "cutting/cut_assembly.h"
 #include "cutting/file_bytes.h"
-#include "playback/media_player.h"
+#include "playback/mp3_decoder.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -36,10 +38,21 @@ std::optional<Sync> syncFromName(const QString &name)
     return std::nullopt;
 }
 
-bool saveAsProgram(const QString &source, const QString &target, ByteRange range)
+// The marks of a cut and the frames of the file they are made on.
+struct Marks
 {
-    const std::optional<QByteArray> cut = readFileRange(source, range);
-    return cut && writeFileBytes(target, *cut);
+    FrameMap frames;
+    qint64 startMs = 0;
+    qint64 endMs = 0;
+};
+
+bool saveAsProgram(const QString &source, const QString &target, const Marks &marks)
+{
+    const std::optional<AssembledCut> cut = assembleCut(source, marks.frames, marks.startMs, marks.endMs);
+    return cut
+        && writeCheckedFileBytes(target, cut->bytes, [&](const QString &written) {
+               return decodesAsAssembled(written, *cut);
+           }) == WriteResult::Written;
 }
 
 struct Descriptor
@@ -100,32 +113,30 @@ double timedMs(const std::function<bool()> &work)
     return done ? bench::monotonicMs() - startMs : -1;
 }
 
-// The marks: a cut of `cutMs` from the middle of the file, from frame to frame as the program
-// cuts it.
-std::optional<ByteRange> middleCut(const QString &source, qint64 cutMs)
+// The marks: a cut of `cutMs` from the middle of the file.
+std::optional<Marks> middleCut(const QString &source, qint64 cutMs)
 {
-    MediaPlayer player;
-    if (!player.open(source))
+    Mp3Decoder decoder;
+    if (!decoder.open(source) || decoder.lengthMs() < cutMs)
         return std::nullopt;
-    const qint64 startMs = player.length() / 2;
-    const std::optional<qint64> begin = player.frameOffsetAtMs(startMs);
-    const std::optional<qint64> end = player.frameOffsetAtMs(startMs + cutMs);
-    if (!begin || !end || *end <= *begin)
-        return std::nullopt;
-    return ByteRange{*begin, *end - *begin};
+    const qint64 startMs = decoder.lengthMs() / 2 - cutMs / 2;
+    return Marks{decoder.frameMap(), startMs, startMs + cutMs};
 }
 
 int benchSave(const QString &source, qint64 cutMs, const QString &folder, int rounds, Sync sync)
 {
-    const std::optional<ByteRange> range = middleCut(source, cutMs);
-    if (!range) {
+    const std::optional<Marks> marks = middleCut(source, cutMs);
+    const std::optional<AssembledCut> cut =
+        marks ? assembleCut(source, marks->frames, marks->startMs, marks->endMs) : std::nullopt;
+    if (!cut) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(source));
         return 1;
     }
+    const ByteRange range = cut->sourceAudio;
     const QString savedPath = folder + QStringLiteral("/saved_cut.mp3");
     const QString copiedPath = folder + QStringLiteral("/copied_cut.mp3");
-    const auto save = [&] { return saveAsProgram(source, savedPath, *range); };
-    const auto copy = [&] { return copyRange(source, copiedPath, *range, sync); };
+    const auto save = [&] { return saveAsProgram(source, savedPath, *marks); };
+    const auto copy = [&] { return copyRange(source, copiedPath, range, sync); };
 
     // Once each unmeasured, so both targets exist and both are replaced in every measured round.
     // The first save also gives the peak memory a save adds to what the process held before it.
@@ -154,8 +165,9 @@ int benchSave(const QString &source, qint64 cutMs, const QString &folder, int ro
     }
     QFile saved(savedPath);
     QFile copied(copiedPath);
-    if (!saved.open(QIODevice::ReadOnly) || !copied.open(QIODevice::ReadOnly) || saved.readAll() != copied.readAll()) {
-        std::fprintf(stderr, "the saved cut differs from the copy\n");
+    if (!saved.open(QIODevice::ReadOnly) || !copied.open(QIODevice::ReadOnly)
+        || !saved.readAll().contains(copied.readAll())) {
+        std::fprintf(stderr, "the saved cut does not hold the copied frames\n");
         return 1;
     }
 
@@ -163,7 +175,7 @@ int benchSave(const QString &source, qint64 cutMs, const QString &folder, int ro
     const double copyMedian = bench::median(copyMs);
     const QString sourceName = QFileInfo(source).fileName();
     std::printf("save %lld s cut of %s (%.1f MB): %.1f KB, %d rounds\n", cutMs / 1000, qPrintable(sourceName),
-                double(QFileInfo(source).size()) / 1e6, double(range->count) / 1e3, rounds);
+                double(QFileInfo(source).size()) / 1e6, double(cut->bytes.size()) / 1e3, rounds);
     std::printf("  program's save (median)   %7.2f ms\n", saveMedian);
     std::printf("  pread/write/sync/rename   %7.2f ms\n", copyMedian);
     std::printf("  peak memory added by one save %lld KB\n", peakAddedKiB);
@@ -180,8 +192,8 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     QStringList arguments = application.arguments().mid(1);
     if (arguments.size() == 3 && arguments[0] == QLatin1String("--save-once")) {
-        const std::optional<ByteRange> range = middleCut(arguments[1], 30000);
-        return range && saveAsProgram(arguments[1], arguments[2], *range) ? 0 : 1;
+        const std::optional<Marks> marks = middleCut(arguments[1], 30000);
+        return marks && saveAsProgram(arguments[1], arguments[2], *marks) ? 0 : 1;
     }
 
     int rounds = 9;

@@ -107,6 +107,7 @@ lame "${lame_quiet[@]}" -V 4 -t "$work/vbr.wav" "$out/vbr_no_xing.mp3"
 #   cut_vbr.mp3         MPEG-1 VBR (-V 2) with its Xing frame; cut_vbr_no_xing.mp3 the same without
 #   cut_mpeg2.mp3       MPEG-2 CBR at 22.05 kHz;  cut_mpeg25.mp3  MPEG-2.5 VBR at 11.025 kHz
 #   cut_mono.mp3        MPEG-1 mono;              cut_crc.mp3     MPEG-1 with CRC-protected frames
+#   journey_vbr_tagged.mp3  12 s of VBR with a title and a cover, for a cut through the window
 # Their lines in the manifest carry the encoded rate, so a test knows each one's samples.
 cut_source() { # name rate channels seconds
   sox -n -r "$2" -c "$3" -b 16 "$work/$1.wav" synth "$4" sine 300-3000 gain -8
@@ -128,6 +129,11 @@ lame "${lame_quiet[@]}" -V 2 -t "$work/cut44.wav" "$out/cut_vbr_no_xing.mp3"
 record_at cut_vbr_no_xing.mp3 "$work/cut44.wav" 44100
 lame "${lame_quiet[@]}" -b 128 --cbr -p "$work/cut44.wav" "$out/cut_crc.mp3"
 record_at cut_crc.mp3 "$work/cut44.wav" 44100
+# For the journey through the window: 12 s of VBR with a title and a cover.
+cut_source journey 44100 2 12
+lame "${lame_quiet[@]}" -V 2 --add-id3v2 --tt "Journey Title" --ta "Cut Artist" --ti "$work/cover.png" \
+  "$work/journey.wav" "$out/journey_vbr_tagged.mp3"
+record_at journey_vbr_tagged.mp3 "$work/journey.wav" 44100
 cut_source cut44mono 44100 1 3.5
 lame "${lame_quiet[@]}" -b 64 --cbr -m m "$work/cut44mono.wav" "$out/cut_mono.mp3"
 record_at cut_mono.mp3 "$work/cut44mono.wav" 44100

@@ -2,6 +2,7 @@
 // driven through the X server with xdotool: open an MP3, play it, mark a start and an end while
 // it plays, stop, and save the cut under the proposed name on the desktop.
 #include "playback/mp3_decoder.h"
+#include "support/ffprobe.h"
 #include "support/file_contents.h"
 #include "support/fixtures.h"
 #include "support/path_box_picture.h"
@@ -15,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+
 #include <algorithm>
 
 TEST(RingtoneJourney, MarkWhileListeningAndSaveTheCutOnTheDesktop)
@@ -27,7 +31,7 @@ TEST(RingtoneJourney, MarkWhileListeningAndSaveTheCutOnTheDesktop)
     QDir(home.path()).mkpath(QStringLiteral("Desktop"));
     QDir(home.path()).mkpath(QStringLiteral("music"));
     const QString source = home.path() + QStringLiteral("/music/my tone.v2.mp3");
-    ASSERT_TRUE(QFile::copy(fixturePath(QStringLiteral("staircase.mp3")), source));
+    ASSERT_TRUE(QFile::copy(fixturePath(QStringLiteral("journey_vbr_tagged.mp3")), source));
     const QString expectedTarget = home.path() + QStringLiteral("/Desktop/my tone.v2_cut.mp3");
 
     Program program(home.path());
@@ -60,14 +64,15 @@ TEST(RingtoneJourney, MarkWhileListeningAndSaveTheCutOnTheDesktop)
     ASSERT_TRUE(program.process().waitForFinished(20000));
     EXPECT_EQ(program.process().exitCode(), 0);
 
-    // The cut is a fresh Info frame before the source's bytes from the header of one frame up to
-    // another frame's header.
+    // The cut is the source's ID3v2 tag and a fresh Xing frame before the source's bytes from the
+    // header of one frame up to another frame's header.
     const QByteArray sourceBytes = fileContents(source);
     const SavedCutParts parts = savedCutParts(fileContents(expectedTarget));
     const QByteArray &cut = parts.audio;
     ASSERT_FALSE(sourceBytes.isEmpty());
     ASSERT_FALSE(cut.isEmpty());
     EXPECT_FALSE(parts.infoFrame.isEmpty());
+    EXPECT_FALSE(parts.id3v2.isEmpty()) << "the source's tag";
 
     Mp3Decoder sourceDecoder;
     ASSERT_TRUE(sourceDecoder.open(source));
@@ -84,4 +89,13 @@ TEST(RingtoneJourney, MarkWhileListeningAndSaveTheCutOnTheDesktop)
     ASSERT_TRUE(cutDecoder.open(expectedTarget));
     EXPECT_GT(cutDecoder.lengthMs(), 2000);
     EXPECT_LT(cutDecoder.lengthMs(), 8000);
+
+    // A player shows its title and cover, and its length without decoding it.
+    TagLib::MPEG::File tagged(QFile::encodeName(expectedTarget).constData());
+    ASSERT_TRUE(tagged.ID3v2Tag());
+    EXPECT_EQ(tagged.ID3v2Tag()->title(), "Journey Title");
+    EXPECT_EQ(tagged.ID3v2Tag()->frameListMap()["APIC"].size(), 1u);
+    const std::optional<Probed> probed = ffprobe(expectedTarget);
+    ASSERT_TRUE(probed);
+    EXPECT_NEAR(probed->durationSeconds - probed->startSeconds, cutDecoder.lengthMs() / 1000.0, 0.15);
 }

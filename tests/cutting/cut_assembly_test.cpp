@@ -6,12 +6,12 @@
 #include "mpeg/info_frame.h"
 #include "playback/mp3_decoder.h"
 
+#include "support/ffprobe.h"
 #include "support/file_contents.h"
 #include "support/fixture_manifest.h"
 #include "support/mp3_probe.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ namespace {
 struct Source
 {
     const char *name;
-    bool mpeg1;            // decoders agree to the bit on MPEG-1; on MPEG-2/2.5 they round differently
+    bool mpeg1;            // the samples agree on MPEG-1; on MPEG-2/2.5 decoders round differently
     bool gaplessSource;    // the source tells its encoder delay, so a cut from 0 starts where it does
     bool tagged;           // ID3v2 with a cover and TLEN, and ID3v1
     // The 12-bit delay can drop the lead-in and the start frame's samples before a mark: not at
@@ -90,34 +90,6 @@ double rms(const std::vector<qint16> &samples, size_t from, size_t count)
     for (size_t i = from; i < from + count && i < samples.size(); ++i)
         sum += double(samples[i]) * samples[i];
     return std::sqrt(sum / double(std::max<size_t>(1, count)));
-}
-
-// What ffprobe reads from the headers alone, without decoding: the duration, which ffmpeg 5.1 counts
-// from the frame count with the encoder delay and padding in it, and where the audio starts.
-struct Probed
-{
-    double durationSeconds = 0;
-    double startSeconds = 0;
-};
-
-std::optional<Probed> ffprobe(const QString &path)
-{
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "a", "-show_entries",
-                                            "stream=start_time,duration", "-of", "default=noprint_wrappers=1", path});
-    if (!probe.waitForFinished(60'000) || probe.exitCode() != 0)
-        return std::nullopt;
-    Probed probed;
-    int found = 0;
-    for (const QByteArray &line : probe.readAllStandardOutput().split('\n')) {
-        bool ok = false;
-        if (line.startsWith("duration="))
-            probed.durationSeconds = line.mid(9).toDouble(&ok);
-        else if (line.startsWith("start_time="))
-            probed.startSeconds = line.mid(11).toDouble(&ok);
-        found += ok ? 1 : 0;
-    }
-    return found == 2 ? std::optional<Probed>(probed) : std::nullopt;
 }
 
 class CutOfFixture : public testing::TestWithParam<CutCase>
@@ -224,7 +196,14 @@ TEST_P(CutOfFixture, DecodesToTheMarkedSpanWithItsTagsAndTrueLength)
     const std::vector<qint16> expected(source.samples.begin() + qsizetype(from),
                                        source.samples.begin() + qsizetype(from + decoded.samples.size()));
     if (c.source.mpeg1) {
-        EXPECT_TRUE(decoded.samples == expected) << "bit-exact on MPEG-1";
+        // The same samples, but for libmpg123's own rounding: its synthesis window turns through a
+        // ring of 16 slots, 36 slots a frame, so a stream that starts a few frames before the mark
+        // sums the same products in another order than one decoded from the file's start, and a
+        // sample may come out one step apart (about −90 dBFS).
+        int largestDifference = 0;
+        for (size_t i = 0; i < expected.size(); ++i)
+            largestDifference = std::max(largestDifference, std::abs(int(decoded.samples[i]) - int(expected[i])));
+        EXPECT_LE(largestDifference, 1) << "the source's samples on MPEG-1";
     } else {
         std::vector<qint16> difference(expected.size());
         for (size_t i = 0; i < expected.size(); ++i)

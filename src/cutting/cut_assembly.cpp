@@ -31,15 +31,6 @@ std::optional<QByteArray> readAt(QFile &file, qint64 offset, qint64 bytes)
     return data;
 }
 
-std::optional<FrameHeader> headerAt(QByteArrayView bytes)
-{
-    if (bytes.size() < 4)
-        return std::nullopt;
-    std::array<std::uint8_t, 4> header{};
-    std::copy_n(reinterpret_cast<const std::uint8_t *>(bytes.data()), 4, header.begin());
-    return parseFrameHeader(header);
-}
-
 } // namespace
 
 std::optional<AssembledCut> assembleCut(const QString &sourcePath, const FrameMap &frames, qint64 startMs,
@@ -81,7 +72,7 @@ std::optional<AssembledCut> assembleCut(const QString &sourcePath, const FrameMa
         const qint64 from = offsets[size_t(index)] - offsets[size_t(searchFrom)];
         return QByteArrayView(*stretch).sliced(from, frameEnd(index) - offsets[size_t(index)]);
     };
-    const std::optional<FrameHeader> header = headerAt(frameAt(startFrame));
+    const std::optional<FrameHeader> header = frameHeaderAt(frameAt(startFrame));
 
     // The source's own front: its ID3v2 tag, then perhaps its Xing/Info frame, then audio.
     const std::optional<QByteArray> front = readAt(file, 0, offsets.front());

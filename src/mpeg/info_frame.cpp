@@ -17,19 +17,10 @@ constexpr int lameMusicLengthAt = 28;
 constexpr int lameMusicCrcAt = 32;
 constexpr int lameTagCrcAt = 34;
 
-std::optional<FrameHeader> headerOf(QByteArrayView frame)
-{
-    if (frame.size() < 4)
-        return std::nullopt;
-    std::array<std::uint8_t, 4> bytes{};
-    std::copy_n(reinterpret_cast<const std::uint8_t *>(frame.data()), 4, bytes.begin());
-    return parseFrameHeader(bytes);
-}
-
 // Where the Xing header would begin in `frame`, when the frame can hold one.
 std::optional<qsizetype> xingOffset(QByteArrayView frame)
 {
-    const std::optional<FrameHeader> header = headerOf(frame);
+    const std::optional<FrameHeader> header = frameHeaderAt(frame);
     if (!header || header->layer != 3)
         return std::nullopt;
     return qsizetype(header->sideInfoOffset() + header->sideInfoBytes());

@@ -19,7 +19,11 @@ DesktopNotice::DesktopNotice(QDBusConnection bus)
 
 bool DesktopNotice::show(const QString &summary, const QString &body) const
 {
-    if (!m_bus.isConnected() || !m_bus.interface() || !m_bus.interface()->isServiceRegistered(service))
+    if (!m_bus.isConnected() || !m_bus.interface())
+        return false;
+    // Many desktops start their notification service on the first notice (D-Bus activation).
+    const QDBusConnectionInterface *bus = m_bus.interface();
+    if (!bus->isServiceRegistered(service) && !bus->activatableServiceNames().value().contains(service))
         return false;
     QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/Notifications"),
                                                        service, QStringLiteral("Notify"));

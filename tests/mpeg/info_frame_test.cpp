@@ -19,12 +19,9 @@ quint32 bigEndian(QByteArrayView bytes, qsizetype at, int width)
 
 std::optional<FrameHeader> headerAt(QByteArrayView bytes, qint64 at)
 {
-    if (at + 4 > bytes.size())
+    if (at < 0 || at > bytes.size())
         return std::nullopt;
-    std::array<std::uint8_t, 4> header{};
-    for (int i = 0; i < 4; ++i)
-        header[size_t(i)] = std::uint8_t(bytes[at + i]);
-    return parseFrameHeader(header);
+    return frameHeaderAt(QByteArrayView(bytes).sliced(at));
 }
 
 // The fields of a Xing/Info frame with a LAME tag, read by their layout.

@@ -2,6 +2,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QFileInfo>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -12,6 +13,15 @@ const QString service = QStringLiteral("org.freedesktop.Notifications");
 constexpr int serverDefaultTimeout = -1;
 
 } // namespace
+
+QDBusConnection runningSessionBus()
+{
+    const QString runtimeFolder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")
+        || (!runtimeFolder.isEmpty() && QFileInfo::exists(runtimeFolder + QStringLiteral("/bus"))))
+        return QDBusConnection::sessionBus();
+    return QDBusConnection(QStringLiteral("quenvox-no-session-bus"));
+}
 
 DesktopNotice::DesktopNotice(QDBusConnection bus)
     : m_bus(std::move(bus))

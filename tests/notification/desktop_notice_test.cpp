@@ -127,6 +127,26 @@ TEST(DesktopNotice, WithoutABusNothingIsSent)
     QDBusConnection::disconnectFromBus(QStringLiteral("no-bus"));
 }
 
+// With no session bus running, none is asked for (libdbus would start one) and nothing is sent.
+TEST(DesktopNotice, WithoutARunningSessionBusNoneIsStarted)
+{
+    QTemporaryDir runtimeFolder;
+    ASSERT_TRUE(runtimeFolder.isValid());
+    const QByteArray savedAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder.path()));
+
+    EXPECT_FALSE(runningSessionBus().isConnected());
+    EXPECT_FALSE(DesktopNotice().show(QStringLiteral("铃声已保存"), QStringLiteral("x_cut.mp3")));
+
+    if (savedAddress.isNull())
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else
+        qputenv("DBUS_SESSION_BUS_ADDRESS", savedAddress);
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+}
+
 } // namespace
 
 #include "desktop_notice_test.moc"

@@ -1,13 +1,14 @@
 #include "cutting/cut_assembly.h"
 
 #include "cutting/decoded_length.h"
+#include "cutting/file_bytes.h"
 #include "cutting/id3_tags.h"
 #include "mpeg/frame_header.h"
 #include "mpeg/frame_map.h"
 #include "mpeg/info_frame.h"
 #include "mpeg/lead_in.h"
 
-#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -21,25 +22,6 @@ constexpr qint64 decoderDelaySamples = 529;
 // on MPEG-1, 255 on MPEG-2/2.5, over frames of 24 bytes at the least), plus the overlap frames.
 constexpr qint64 leadInSearchFrames = 48;
 
-std::optional<QByteArray> readAt(QFile &file, qint64 offset, qint64 bytes)
-{
-    if (bytes < 0 || !file.seek(offset))
-        return std::nullopt;
-    QByteArray data = file.read(bytes);
-    if (data.size() != bytes)
-        return std::nullopt;
-    return data;
-}
-
-std::optional<FrameHeader> headerAt(QByteArrayView bytes)
-{
-    if (bytes.size() < 4)
-        return std::nullopt;
-    std::array<std::uint8_t, 4> header{};
-    std::copy_n(reinterpret_cast<const std::uint8_t *>(bytes.data()), 4, header.begin());
-    return parseFrameHeader(header);
-}
-
 } // namespace
 
 std::optional<AssembledCut> assembleCut(const QString &sourcePath, const FrameMap &frames, qint64 startMs,
@@ -48,9 +30,7 @@ std::optional<AssembledCut> assembleCut(const QString &sourcePath, const FrameMa
     const std::vector<qint64> &offsets = frames.frameOffsetsBytes();
     if (offsets.empty())
         return std::nullopt;
-    QFile file(sourcePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+    const qint64 fileBytes = QFileInfo(sourcePath).size();
 
     const qint64 frameCount = qint64(offsets.size());
     const qint64 spf = frames.samplesPerFrame();
@@ -72,7 +52,8 @@ std::optional<AssembledCut> assembleCut(const QString &sourcePath, const FrameMa
     // The stretch before the start that may hold the lead-in, read with the cut's own frames.
     const qint64 searchFrom = std::max<qint64>(0, startFrame - leadInSearchFrames);
     const qint64 audioEndBytes = frameEnd(endFrame - 1);
-    const std::optional<QByteArray> stretch = readAt(file, offsets[size_t(searchFrom)], audioEndBytes - offsets[size_t(searchFrom)]);
+    const std::optional<QByteArray> stretch =
+        readFileRange(sourcePath, {offsets[size_t(searchFrom)], audioEndBytes - offsets[size_t(searchFrom)]});
     if (!stretch)
         return std::nullopt;
     const auto frameAt = [&](qint64 index) -> QByteArrayView {
@@ -81,16 +62,16 @@ std::optional<AssembledCut> assembleCut(const QString &sourcePath, const FrameMa
         const qint64 from = offsets[size_t(index)] - offsets[size_t(searchFrom)];
         return QByteArrayView(*stretch).sliced(from, frameEnd(index) - offsets[size_t(index)]);
     };
-    const std::optional<FrameHeader> header = headerAt(frameAt(startFrame));
+    const std::optional<FrameHeader> header = frameHeaderAt(frameAt(startFrame));
 
     // The source's own front: its ID3v2 tag, then perhaps its Xing/Info frame, then audio.
-    const std::optional<QByteArray> front = readAt(file, 0, offsets.front());
+    const std::optional<QByteArray> front = readFileRange(sourcePath, {0, offsets.front()});
     if (!front)
         return std::nullopt;
     const qint64 tagBytes = std::min<qint64>(id3v2TagBytes(*front), front->size());
     std::optional<QByteArray> id3v1;
-    if (file.size() - id3v1TagBytes >= frames.endOffsetBytes()) {
-        id3v1 = readAt(file, file.size() - id3v1TagBytes, id3v1TagBytes);
+    if (fileBytes - id3v1TagBytes >= frames.endOffsetBytes()) {
+        id3v1 = readFileRange(sourcePath, {fileBytes - id3v1TagBytes, id3v1TagBytes});
         if (id3v1 && !isId3v1Tag(*id3v1))
             id3v1.reset();
     }

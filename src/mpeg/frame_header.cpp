@@ -1,5 +1,6 @@
 #include "mpeg/frame_header.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -43,6 +44,15 @@ std::optional<FrameHeader> parseFrameHeader(std::span<const std::uint8_t, 4> byt
         >> (header.isMpeg1() ? 0 : header.versionBits == 2 ? 1 : 2);
     header.bitsPerSecond = bitsPerSecondAt(header, header.bitrateIndex);
     return header;
+}
+
+std::optional<FrameHeader> frameHeaderAt(QByteArrayView frame)
+{
+    if (frame.size() < 4)
+        return std::nullopt;
+    std::array<std::uint8_t, 4> bytes{};
+    std::copy_n(reinterpret_cast<const std::uint8_t *>(frame.data()), 4, bytes.begin());
+    return parseFrameHeader(bytes);
 }
 
 int FrameHeader::samplesPerFrame() const

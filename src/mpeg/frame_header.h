@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArrayView>
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -30,6 +32,9 @@ struct FrameHeader
 // The header `bytes` hold; empty when they are no valid header (or free format, bitrate index 0,
 // whose frame length no header tells).
 std::optional<FrameHeader> parseFrameHeader(std::span<const std::uint8_t, 4> bytes);
+
+// The header at the start of `frame`; empty when it holds fewer than 4 bytes or no header.
+std::optional<FrameHeader> frameHeaderAt(QByteArrayView frame);
 
 // The bitrate of `bitrateIndex` in bits per second for a header like `header`; 0 for a bad index.
 int bitsPerSecondAt(const FrameHeader &header, int bitrateIndex);

@@ -17,19 +17,10 @@ constexpr int lameMusicLengthAt = 28;
 constexpr int lameMusicCrcAt = 32;
 constexpr int lameTagCrcAt = 34;
 
-std::optional<FrameHeader> headerOf(QByteArrayView frame)
-{
-    if (frame.size() < 4)
-        return std::nullopt;
-    std::array<std::uint8_t, 4> bytes{};
-    std::copy_n(reinterpret_cast<const std::uint8_t *>(frame.data()), 4, bytes.begin());
-    return parseFrameHeader(bytes);
-}
-
 // Where the Xing header would begin in `frame`, when the frame can hold one.
 std::optional<qsizetype> xingOffset(QByteArrayView frame)
 {
-    const std::optional<FrameHeader> header = headerOf(frame);
+    const std::optional<FrameHeader> header = frameHeaderAt(frame);
     if (!header || header->layer != 3)
         return std::nullopt;
     return qsizetype(header->sideInfoOffset() + header->sideInfoBytes());
@@ -84,19 +75,30 @@ QByteArray headerBytes(const FrameHeader &header)
 
 quint16 crc16(QByteArrayView bytes, quint16 crc)
 {
-    // A byte at a time through a table: the music CRC runs over every byte of a cut.
-    static constexpr std::array<quint16, 256> table = [] {
-        std::array<quint16, 256> entries{};
+    // The music CRC runs over every byte of a cut, so eight bytes go through at a time ("slicing by
+    // 8"): table k gives the CRC of a byte followed by k zero bytes.
+    static constexpr std::array<std::array<quint16, 256>, 8> tables = [] {
+        std::array<std::array<quint16, 256>, 8> t{};
         for (unsigned byte = 0; byte < 256; ++byte) {
             unsigned value = byte;
             for (int bit = 0; bit < 8; ++bit)
                 value = (value & 1) ? (value >> 1) ^ 0xA001 : value >> 1;
-            entries[byte] = quint16(value);
+            t[0][byte] = quint16(value);
         }
-        return entries;
+        for (size_t k = 1; k < t.size(); ++k)
+            for (size_t byte = 0; byte < 256; ++byte)
+                t[k][byte] = quint16((t[k - 1][byte] >> 8) ^ t[0][t[k - 1][byte] & 0xFF]);
+        return t;
     }();
-    for (const char byte : bytes)
-        crc = quint16((crc >> 8) ^ table[(crc ^ std::uint8_t(byte)) & 0xFF]);
+    const auto *data = reinterpret_cast<const std::uint8_t *>(bytes.data());
+    qsizetype left = bytes.size();
+    for (; left >= 8; left -= 8, data += 8) {
+        crc = quint16(tables[7][(crc ^ data[0]) & 0xFF] ^ tables[6][((crc >> 8) ^ data[1]) & 0xFF]
+                      ^ tables[5][data[2]] ^ tables[4][data[3]] ^ tables[3][data[4]] ^ tables[2][data[5]]
+                      ^ tables[1][data[6]] ^ tables[0][data[7]]);
+    }
+    for (; left > 0; --left, ++data)
+        crc = quint16((crc >> 8) ^ tables[0][(crc ^ *data) & 0xFF]);
     return crc;
 }
 

@@ -9,11 +9,7 @@ namespace {
 
 std::optional<FrameHeader> layer3Header(QByteArrayView frame)
 {
-    if (frame.size() < 4)
-        return std::nullopt;
-    std::array<std::uint8_t, 4> bytes{};
-    std::copy_n(reinterpret_cast<const std::uint8_t *>(frame.data()), 4, bytes.begin());
-    std::optional<FrameHeader> header = parseFrameHeader(bytes);
+    std::optional<FrameHeader> header = frameHeaderAt(frame);
     if (!header || header->layer != 3 || frame.size() < header->sideInfoOffset() + header->sideInfoBytes())
         return std::nullopt;
     return header;

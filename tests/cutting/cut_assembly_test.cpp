@@ -68,12 +68,9 @@ std::vector<CutCase> allCases()
 
 std::optional<FrameHeader> headerAt(const QByteArray &bytes, qint64 at)
 {
-    if (at < 0 || at + 4 > bytes.size())
+    if (at < 0 || at > bytes.size())
         return std::nullopt;
-    std::array<std::uint8_t, 4> header{};
-    for (int i = 0; i < 4; ++i)
-        header[size_t(i)] = std::uint8_t(bytes[at + i]);
-    return parseFrameHeader(header);
+    return frameHeaderAt(QByteArrayView(bytes).sliced(at));
 }
 
 quint32 bigEndian32(const QByteArray &bytes, qint64 at)

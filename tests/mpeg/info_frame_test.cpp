@@ -19,12 +19,9 @@ quint32 bigEndian(QByteArrayView bytes, qsizetype at, int width)
 
 std::optional<FrameHeader> headerAt(QByteArrayView bytes, qint64 at)
 {
-    if (at + 4 > bytes.size())
+    if (at < 0 || at > bytes.size())
         return std::nullopt;
-    std::array<std::uint8_t, 4> header{};
-    for (int i = 0; i < 4; ++i)
-        header[size_t(i)] = std::uint8_t(bytes[at + i]);
-    return parseFrameHeader(header);
+    return frameHeaderAt(QByteArrayView(bytes).sliced(at));
 }
 
 // The fields of a Xing/Info frame with a LAME tag, read by their layout.
@@ -68,6 +65,15 @@ TEST(Crc16, MatchesTheCheckValueOfItsKind)
     EXPECT_EQ(crc16("123456789"), 0xBB3D);
     EXPECT_EQ(crc16(""), 0);
     EXPECT_EQ(crc16("56789", crc16("1234")), 0xBB3D);
+    // Long runs, eight bytes at a time, agree with one byte at a time.
+    QByteArray long_(1000, '\0');
+    for (int i = 0; i < long_.size(); ++i)
+        long_[i] = char(i * 7 + 3);
+    quint16 byteAtATime = 0;
+    for (const char byte : long_)
+        byteAtATime = crc16(QByteArrayView(&byte, 1), byteAtATime);
+    EXPECT_EQ(crc16(long_), byteAtATime);
+    EXPECT_EQ(crc16("123456789123456789"), crc16("123456789", crc16("123456789")));
 }
 
 // Built for all the audio frames of a file that the encoder tagged itself, with the same delay and

@@ -5,9 +5,11 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QFile>
 #include <QObject>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
@@ -55,8 +57,19 @@ protected:
     {
         ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
             << "scripts/setup.sh installs dbus-daemon";
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        // A bus with no service files, so that no notification service of this machine is started.
+        ASSERT_TRUE(m_folder.isValid());
+        QFile config(m_folder.filePath(QStringLiteral("bus.conf")));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                     " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                     "<busconfig><type>session</type><listen>unix:dir=" + QFile::encodeName(m_folder.path())
+                     + "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow user=\"*\"/>"
+                       "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
+                       "<allow own=\"*\"/></policy></busconfig>\n");
+        config.close();
+        m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(),
+                                                       QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         ASSERT_TRUE(m_daemon.waitForStarted(20000));
         ASSERT_TRUE(waitFor([&] { return m_daemon.canReadLine() || m_daemon.state() != QProcess::Running; }));
         m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
@@ -75,6 +88,7 @@ protected:
 
     QDBusConnection connect(const QString &name) { return QDBusConnection::connectToBus(m_address, name); }
 
+    QTemporaryDir m_folder;
     QProcess m_daemon;
     QString m_address;
 };
@@ -111,6 +125,26 @@ TEST(DesktopNotice, WithoutABusNothingIsSent)
                                                              QStringLiteral("no-bus")));
     EXPECT_FALSE(notice.show(QStringLiteral("铃声已保存"), QStringLiteral("x_cut.mp3")));
     QDBusConnection::disconnectFromBus(QStringLiteral("no-bus"));
+}
+
+// With no session bus running, none is asked for (libdbus would start one) and nothing is sent.
+TEST(DesktopNotice, WithoutARunningSessionBusNoneIsStarted)
+{
+    QTemporaryDir runtimeFolder;
+    ASSERT_TRUE(runtimeFolder.isValid());
+    const QByteArray savedAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder.path()));
+
+    EXPECT_FALSE(runningSessionBus().isConnected());
+    EXPECT_FALSE(DesktopNotice().show(QStringLiteral("铃声已保存"), QStringLiteral("x_cut.mp3")));
+
+    if (savedAddress.isNull())
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else
+        qputenv("DBUS_SESSION_BUS_ADDRESS", savedAddress);
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
 }
 
 } // namespace

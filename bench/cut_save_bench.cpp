@@ -38,7 +38,7 @@ std::optional<Sync> syncFromName(const QString &name)
 
 bool saveAsProgram(const QString &source, const QString &target, ByteRange range)
 {
-    const std::optional<QByteArray> cut = readFileRange(source, range);
+    const std::optional<QByteArray> cut = readFileRange(QFile::encodeName(source), range);
     return cut && writeFileBytes(target, *cut);
 }
 
@@ -105,7 +105,7 @@ double timedMs(const std::function<bool()> &work)
 std::optional<ByteRange> middleCut(const QString &source, qint64 cutMs)
 {
     MediaPlayer player;
-    if (!player.open(source))
+    if (!player.open(QFile::encodeName(source)))
         return std::nullopt;
     const qint64 startMs = player.length() / 2;
     const std::optional<qint64> begin = player.frameOffsetAtMs(startMs);

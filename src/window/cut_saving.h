@@ -11,7 +11,6 @@
 #include <optional>
 
 class FileDialogControl;
-class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -26,22 +25,22 @@ class CutSaving : public QObject
 
 public:
     // Warnings go to a message box parented to `window`; the desktop folder is the user's.
-    CutSaving(const CutState &state, QLineEdit *pathBox, QPushButton *saveButton, FileDialogControl &dialog,
-              QWidget *window, QObject *parent = nullptr);
+    CutSaving(const CutState &state, QPushButton *saveButton, FileDialogControl &dialog, QWidget *window,
+              QObject *parent = nullptr);
 
     // Seams for tests: another desktop location, and warnings captured instead of shown.
     void setDesktopLocationLookup(DesktopLocationLookup lookup) { m_desktopLocation = std::move(lookup); }
     void setWarningSink(WarningSink sink) { m_warn = std::move(sink); }
 
+    // The file that was loaded, named in the file system's own bytes: the file found there now is
+    // the one the marks are made on, and the one a save reads.
+    void recordLoadedSource(const QByteArray &nativePath);
+
     void saveCut();
 
 private:
-    // The path box is written once, by the load of a file that opened: the file found there now
-    // is the one the marks are made on.
-    void recordLoadedSource(const QString &path);
-
     const CutState &m_state;
-    QLineEdit *m_pathBox;
+    QByteArray m_sourcePath;
     FileDialogControl &m_dialog;
     DesktopLocationLookup m_desktopLocation;
     WarningSink m_warn;

@@ -9,6 +9,7 @@
 #include "window/file_dialog_control.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -134,20 +135,24 @@ bool PlaybackControl::loadFromDialog()
     dialog.setDialogFilter(QStringLiteral("MP3|*.mp3"));
     if (!dialog.runFileDialog())
         return false;
-    loadFile(dialog.dialogFileName());
+    loadFile(QFile::encodeName(dialog.dialogFileName()));
     return true;
 }
 
-void PlaybackControl::loadFile(const QString &path)
+void PlaybackControl::loadFile(const QByteArray &nativePath)
 {
-    if (!openShowingWork(path)) {
+    // For showing only: a name that is not valid UTF-8 shows replacement marks where it cannot.
+    const QString shownPath = QFile::decodeName(nativePath);
+    if (!openShowingWork(nativePath)) {
         // Nothing was loaded: the box stays empty, so the next PlayLoad opens the dialog again.
         // An open overtaken by another or by the player's end has no failure and nothing to tell.
-        if (const QString reason = openFailureText(m_controls.player.lastOpenFailure(), path); !reason.isEmpty())
+        if (const QString reason = openFailureText(m_controls.player.lastOpenFailure(), shownPath);
+            !reason.isEmpty())
             m_warn(reason);
         return;
     }
-    m_controls.pathBox.setText(path);
+    m_controls.pathBox.setText(shownPath);
+    emit fileLoaded(nativePath);
     m_controls.ruler.moveCursor(m_controls.canvas, 0, colour::blue);
     m_controls.canvas.writeTextAt(
         layout::totalTimeAt.x(), layout::totalTimeAt.y(),
@@ -157,11 +162,11 @@ void PlaybackControl::loadFile(const QString &path)
     QCoreApplication::processEvents();
 }
 
-bool PlaybackControl::openShowingWork(const QString &path)
+bool PlaybackControl::openShowingWork(const QByteArray &nativePath)
 {
     const QScopedValueRollback<bool> loading(m_loading, true);
     const DelayedWaitCursor waitCursor(waitCursorDelayMs);
-    return m_controls.player.open(path);
+    return m_controls.player.open(nativePath);
 }
 
 void PlaybackControl::play()

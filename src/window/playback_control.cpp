@@ -56,37 +56,36 @@ private:
     bool m_shown = false;
 };
 
+// What is wrong with a file that did not open; empty for None.
+QString openFailureReason(OpenFailure failure)
+{
+    switch (failure) {
+    case OpenFailure::NotFound:
+        return QStringLiteral("文件不存在。");
+    case OpenFailure::Folder:
+        return QStringLiteral("这是一个文件夹，不是文件。");
+    case OpenFailure::NoPermission:
+        return QStringLiteral("没有读取该文件的权限。");
+    case OpenFailure::NotRegular:
+        return QStringLiteral("这不是普通文件。");
+    case OpenFailure::Unreadable:
+        return QStringLiteral("读取该文件时出错。");
+    case OpenFailure::Empty:
+        return QStringLiteral("文件是空的。");
+    case OpenFailure::NotMp3:
+        return QStringLiteral("不是可以解码的 MP3 文件。");
+    case OpenFailure::None:
+        break;
+    }
+    return {};
+}
+
 } // namespace
 
 QString openFailureText(OpenFailure failure, const QString &path)
 {
-    QString reason;
-    switch (failure) {
-    case OpenFailure::NotFound:
-        reason = QStringLiteral("文件不存在。");
-        break;
-    case OpenFailure::Folder:
-        reason = QStringLiteral("这是一个文件夹，不是文件。");
-        break;
-    case OpenFailure::NoPermission:
-        reason = QStringLiteral("没有读取该文件的权限。");
-        break;
-    case OpenFailure::NotRegular:
-        reason = QStringLiteral("这不是普通文件。");
-        break;
-    case OpenFailure::Unreadable:
-        reason = QStringLiteral("读取该文件时出错。");
-        break;
-    case OpenFailure::Empty:
-        reason = QStringLiteral("文件是空的。");
-        break;
-    case OpenFailure::NotMp3:
-        reason = QStringLiteral("不是可以解码的 MP3 文件。");
-        break;
-    case OpenFailure::None:
-        return {};
-    }
-    return QStringLiteral("无法打开“%1”：%2").arg(path, reason);
+    const QString reason = openFailureReason(failure);
+    return reason.isEmpty() ? QString() : QStringLiteral("无法打开“%1”：%2").arg(path, reason);
 }
 
 PlaybackControl::PlaybackControl(const Controls &controls, QObject *parent)

@@ -48,7 +48,7 @@ struct Marks
 
 bool saveAsProgram(const QString &source, const QString &target, const Marks &marks)
 {
-    const std::optional<AssembledCut> cut = assembleCut(source, marks.frames, marks.startMs, marks.endMs);
+    const std::optional<AssembledCut> cut = assembleCut(QFile::encodeName(source), marks.frames, marks.startMs, marks.endMs);
     return cut
         && writeCheckedFileBytes(target, cut->bytes, [&](const QString &written) {
                return decodesAsAssembled(written, *cut);
@@ -117,7 +117,7 @@ double timedMs(const std::function<bool()> &work)
 std::optional<Marks> middleCut(const QString &source, qint64 cutMs)
 {
     Mp3Decoder decoder;
-    if (!decoder.open(source) || decoder.lengthMs() < cutMs)
+    if (!decoder.open(QFile::encodeName(source)) || decoder.lengthMs() < cutMs)
         return std::nullopt;
     const qint64 startMs = decoder.lengthMs() / 2 - cutMs / 2;
     return Marks{decoder.frameMap(), startMs, startMs + cutMs};
@@ -127,7 +127,7 @@ int benchSave(const QString &source, qint64 cutMs, const QString &folder, int ro
 {
     const std::optional<Marks> marks = middleCut(source, cutMs);
     const std::optional<AssembledCut> cut =
-        marks ? assembleCut(source, marks->frames, marks->startMs, marks->endMs) : std::nullopt;
+        marks ? assembleCut(QFile::encodeName(source), marks->frames, marks->startMs, marks->endMs) : std::nullopt;
     if (!cut) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(source));
         return 1;

@@ -147,7 +147,7 @@ double timeOpenMs(const QString &path, int &lengthMs)
 {
     MediaPlayer player;
     const double startMs = bench::monotonicMs();
-    const bool opened = player.open(path);
+    const bool opened = player.open(QFile::encodeName(path));
     const double elapsedMs = bench::monotonicMs() - startMs;
     lengthMs = opened ? player.length() : -1;
     return opened ? elapsedMs : -1;
@@ -230,7 +230,7 @@ bool benchMemory(const QString &path, const QString &warmUpPath)
     MediaPlayer player;
     const long long heapBefore = bench::heapInUseBytes();
     const long long anonBeforeKiB = bench::statusKiB("RssAnon");
-    if (!player.open(path))
+    if (!player.open(QFile::encodeName(path)))
         return false;
     const long long heapAdded = bench::heapInUseBytes() - heapBefore;
     const long long anonAddedKiB = bench::statusKiB("RssAnon") - anonBeforeKiB;

@@ -5,6 +5,7 @@
 // Usage: play_file FILE
 #include "playback/media_player.h"
 
+#include <QFile>
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -17,7 +18,7 @@ int main(int argc, char **argv)
         return 2;
     }
     MediaPlayer player;
-    if (!player.open(QString::fromLocal8Bit(argv[1])) || !player.play(0)) {
+    if (!player.open(QFile::encodeName(QString::fromLocal8Bit(argv[1]))) || !player.play(0)) {
         std::fprintf(stderr, "cannot play %s\n", argv[1]);
         return 1;
     }

@@ -46,7 +46,7 @@ double childCpuSeconds(const char *program, std::vector<const char *> arguments)
 double decodeCpuSeconds(const QString &path)
 {
     Mp3Decoder decoder;
-    if (!decoder.open(path))
+    if (!decoder.open(QFile::encodeName(path)))
         return -1;
     DecoderDevice source(decoder);
     std::vector<char> buffer(64 * 1024);
@@ -159,7 +159,7 @@ bool benchGaps(const QString &path)
     {
         QEventLoop loop;
         QTimer::singleShot(0, &loop, [&] {
-            opened = player.open(path);
+            opened = player.open(QFile::encodeName(path));
             loop.quit();
         });
         loop.exec();

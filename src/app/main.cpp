@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 
 #include <cstdio>
 #include <filesystem>
@@ -65,7 +64,7 @@ int run(int argc, char **argv)
         MainWindow window(*ruler);
         window.onMainWindowCreated();
         if (!fileToOpen.isEmpty())
-            window.openFileWhenShown(QFile::decodeName(fileToOpen));
+            window.openFileWhenShown(fileToOpen);
         QApplication::exec();
     }
     return 0;

@@ -3,12 +3,11 @@
 #include "cutting/decoded_length.h"
 #include "cutting/file_bytes.h"
 #include "cutting/id3_tags.h"
+#include "cutting/source_identity.h"
 #include "mpeg/frame_header.h"
 #include "mpeg/frame_map.h"
 #include "mpeg/info_frame.h"
 #include "mpeg/lead_in.h"
-
-#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -24,13 +23,14 @@ constexpr qint64 leadInSearchFrames = 48;
 
 } // namespace
 
-std::optional<AssembledCut> assembleCut(const QString &sourcePath, const FrameMap &frames, qint64 startMs,
+std::optional<AssembledCut> assembleCut(const QByteArray &sourcePath, const FrameMap &frames, qint64 startMs,
                                         qint64 endMs)
 {
     const std::vector<qint64> &offsets = frames.frameOffsetsBytes();
-    if (offsets.empty())
+    const std::optional<SourceIdentity> source = sourceIdentityOf(sourcePath);
+    if (offsets.empty() || !source)
         return std::nullopt;
-    const qint64 fileBytes = QFileInfo(sourcePath).size();
+    const qint64 fileBytes = source->sizeBytes;
 
     const qint64 frameCount = qint64(offsets.size());
     const qint64 spf = frames.samplesPerFrame();

@@ -31,10 +31,10 @@ struct AssembledCut
     qint64 lengthMs() const { return (lengthSamples * 1000 + sampleRate / 2) / sampleRate; }
 };
 
-// The cut of the file at `sourcePath`, whose frames `frames` maps, from `startMs` to `endMs`
+// The cut of the file named by `sourcePath` (the file system's own bytes), whose frames `frames` maps, from `startMs` to `endMs`
 // (at or past the length: to the end). Reads only the tags and the frames it needs. Empty when
 // the file cannot be read, no longer holds those frames, or the marks hold no frame.
-std::optional<AssembledCut> assembleCut(const QString &sourcePath, const FrameMap &frames, qint64 startMs,
+std::optional<AssembledCut> assembleCut(const QByteArray &sourcePath, const FrameMap &frames, qint64 startMs,
                                         qint64 endMs);
 
 // Whether the cut written at `writtenPath`, decoded again, has the length the marks ask for: to the

@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 bool writeFileBytes(const QString &path, QByteArrayView data)
 {
     return writeCheckedFileBytes(path, data, {}) == WriteResult::Written;
@@ -30,10 +34,22 @@ WriteResult writeCheckedFileBytes(const QString &path, QByteArrayView data, cons
     return file.commit() ? WriteResult::Written : WriteResult::WriteFailed;
 }
 
-std::optional<QByteArray> readFileRange(const QString &path, ByteRange range)
+std::optional<QByteArray> readFileRange(const QByteArray &nativePath, ByteRange range)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < range.endIndex())
+    // Opened by its bytes: QFile would take the name through a QString, which cannot carry a name
+    // that is not valid UTF-8.
+    const int descriptor = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return std::nullopt;
+    QFile file;
+    struct stat info
+    {};
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)
+        || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    if (file.size() < range.endIndex())
         return std::nullopt;
     if (!file.seek(range.beginIndex))
         return std::nullopt;

@@ -23,6 +23,6 @@ bool writeFileBytes(const QString &path, QByteArrayView data);
 // from the disk; when it does not, the file holds what it held before.
 WriteResult writeCheckedFileBytes(const QString &path, QByteArrayView data, const WrittenCheck &check);
 
-// Exactly the bytes of `range` from the file at `path`; nothing when the file cannot be read or
-// no longer reaches the end of the range.
-std::optional<QByteArray> readFileRange(const QString &path, ByteRange range);
+// Exactly the bytes of `range` from the regular file named by `nativePath` in the file system's own
+// bytes; nothing when the file cannot be read or no longer reaches the end of the range.
+std::optional<QByteArray> readFileRange(const QByteArray &nativePath, ByteRange range);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <optional>
@@ -19,5 +19,6 @@ struct SourceIdentity
     bool operator==(const SourceIdentity &) const = default;
 };
 
-// The identity of the file at `path` now; empty when there is none to look at.
-std::optional<SourceIdentity> sourceIdentityOf(const QString &path);
+// The identity of the file named by `nativePath` (the file system's own bytes) now; empty when
+// there is none to look at.
+std::optional<SourceIdentity> sourceIdentityOf(const QByteArray &nativePath);

@@ -103,7 +103,7 @@ MediaPlayer::~MediaPlayer()
     const Output old = takeOutput();
 }
 
-bool MediaPlayer::open(const QString &path)
+bool MediaPlayer::open(const QByteArray &nativePath)
 {
     close();
     const quint64 generation = ++d->openGeneration;
@@ -113,7 +113,7 @@ bool MediaPlayer::open(const QString &path)
     // A close, another open or the player's end meanwhile cancels it.
     auto decoder = std::make_shared<Mp3Decoder>();
     bool opened = false;
-    std::unique_ptr<QThread> worker(QThread::create([decoder, path, &opened] { opened = decoder->open(path); }));
+    std::unique_ptr<QThread> worker(QThread::create([decoder, nativePath, &opened] { opened = decoder->open(nativePath); }));
     QEventLoop loop;
     connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
     QPointer<MediaPlayer> alive(this);

@@ -4,7 +4,7 @@
 
 #include <QAudio>
 #include <QObject>
-#include <QString>
+#include <QByteArray>
 
 class FrameMap;
 
@@ -25,9 +25,10 @@ public:
     explicit MediaPlayer(QObject *parent = nullptr);
     ~MediaPlayer() override;
 
-    // Closes what was open, then opens and scans `path`; nothing plays. False for a file that
-    // cannot be decoded, which leaves nothing open.
-    bool open(const QString &path);
+    // Closes what was open, then opens and scans the file named by `nativePath` in the file
+    // system's own bytes; nothing plays. False for a file that cannot be decoded, which leaves
+    // nothing open.
+    bool open(const QByteArray &nativePath);
     // Why the last open failed; None after one that succeeded or was overtaken.
     OpenFailure lastOpenFailure() const;
     bool close();

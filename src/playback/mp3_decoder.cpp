@@ -2,8 +2,6 @@
 
 #include "playback/file_reader.h"
 
-#include <QFile>
-
 #include <mpg123.h>
 
 #include <fcntl.h>
@@ -70,10 +68,10 @@ Mp3Decoder::~Mp3Decoder() = default;
 
 qint64 Mp3Decoder::lengthMs() const { return m_sampleRate > 0 ? m_lengthSamples * 1000 / m_sampleRate : 0; }
 
-bool Mp3Decoder::open(const QString &path)
+bool Mp3Decoder::open(const QByteArray &nativePath)
 {
     reset();
-    OpenFailure failure = tryOpen(path);
+    OpenFailure failure = tryOpen(nativePath);
     // A cancelled open fails however far it got and whatever libmpg123 made of the failed reads.
     if (m_cancelled.load(std::memory_order_relaxed))
         failure = OpenFailure::Unreadable;
@@ -98,20 +96,20 @@ void Mp3Decoder::reset()
     m_openFailure = OpenFailure::None;
 }
 
-OpenFailure Mp3Decoder::tryOpen(const QString &path)
+OpenFailure Mp3Decoder::tryOpen(const QByteArray &nativePath)
 {
-    if (const OpenFailure failure = openStream(path); failure != OpenFailure::None)
+    if (const OpenFailure failure = openStream(nativePath); failure != OpenFailure::None)
         return failure;
     const bool decodable = lockOutputFormat() && scan() && buildFrameMap() && seekToSample(0);
     return decodable ? OpenFailure::None : OpenFailure::NotMp3;
 }
 
-OpenFailure Mp3Decoder::openStream(const QString &path)
+OpenFailure Mp3Decoder::openStream(const QByteArray &nativePath)
 {
     initialiseLibraryOnce();
     // Opened without blocking, so that a named pipe cannot hold the open until a writer comes;
     // anything but a regular file is refused before a byte is read.
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int descriptor = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         return openErrorFailure(errno);
     m_input = std::make_unique<FileReader>(descriptor, m_cancelled);

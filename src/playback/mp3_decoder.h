@@ -2,7 +2,7 @@
 
 #include "mpeg/frame_map.h"
 
-#include <QString>
+#include <QByteArray>
 
 #include <atomic>
 #include <memory>
@@ -34,9 +34,10 @@ public:
     Mp3Decoder(const Mp3Decoder &) = delete;
     Mp3Decoder &operator=(const Mp3Decoder &) = delete;
 
-    // Opens and scans the whole file. On failure the decoder is as after construction and
-    // openFailure() says why. Only regular files are opened, so a named pipe never blocks.
-    bool open(const QString &path);
+    // Opens and scans the whole file, named in the file system's own bytes (a name need not be
+    // valid UTF-8). On failure the decoder is as after construction and openFailure() says why.
+    // Only regular files are opened, so a named pipe never blocks.
+    bool open(const QByteArray &nativePath);
     OpenFailure openFailure() const { return m_openFailure; }
     // From any thread: an open() that is running stops at its next read of the file and fails as
     // Unreadable, and so does every later open().
@@ -56,9 +57,9 @@ public:
     bool atEnd() const { return m_atEnd; }
 
 private:
-    OpenFailure tryOpen(const QString &path);
+    OpenFailure tryOpen(const QByteArray &nativePath);
     void reset();
-    OpenFailure openStream(const QString &path);
+    OpenFailure openStream(const QByteArray &nativePath);
     bool lockOutputFormat();
     bool scan();
     bool buildFrameMap();

@@ -8,8 +8,8 @@
 #include "notification/desktop_notice.h"
 #include "window/file_dialog_control.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QPushButton>
 
 QString savedNoticeBody(const QString &path, qint64 lengthMs)
@@ -17,12 +17,11 @@ QString savedNoticeBody(const QString &path, qint64 lengthMs)
     return QStringLiteral("%1，时长 %2 秒").arg(QFileInfo(path).fileName(), QString::number(double(lengthMs) / 1000, 'f', 1));
 }
 
-CutSaving::CutSaving(const CutState &state, FrameMapLookup frames, QLineEdit *pathBox, QPushButton *saveButton,
-                     FileDialogControl &dialog, QWidget *window, QObject *parent)
+CutSaving::CutSaving(const CutState &state, FrameMapLookup frames, QPushButton *saveButton, FileDialogControl &dialog,
+                     QWidget *window, QObject *parent)
     : QObject(parent)
     , m_state(state)
     , m_frames(std::move(frames))
-    , m_pathBox(pathBox)
     , m_dialog(dialog)
     , m_desktopLocation(standardDesktopLocation)
     , m_warn(warningBoxOver(window, QStringLiteral("保存")))
@@ -32,15 +31,17 @@ CutSaving::CutSaving(const CutState &state, FrameMapLookup frames, QLineEdit *pa
     , m_check(decodesAsAssembled)
 {
     connect(saveButton, &QPushButton::clicked, this, &CutSaving::saveCut);
-    connect(pathBox, &QLineEdit::textChanged, this, &CutSaving::recordLoadedSource);
-    recordLoadedSource(pathBox->text());
 }
 
-void CutSaving::recordLoadedSource(const QString &path) { m_loadedSource = sourceIdentityOf(path); }
+void CutSaving::recordLoadedSource(const QByteArray &nativePath)
+{
+    m_sourcePath = nativePath;
+    m_loadedSource = sourceIdentityOf(nativePath);
+}
 
 void CutSaving::saveCut()
 {
-    const QString sourcePath = m_pathBox->text();
+    const QByteArray &sourcePath = m_sourcePath;
 
     // Problems are told before the dialog: nobody should pick a name for nothing.
     const qint64 count = m_state.cutEndOffset - m_state.cutStartOffset;
@@ -68,7 +69,8 @@ void CutSaving::saveCut()
     // A long source name would give a proposal the file system refuses, which the dialog only
     // shows by a grey Save button.
     m_dialog.setDialogFileName(
-        fittingPath(desktopFolderPath(m_desktopLocation), baseNameOfPath(sourcePath), QStringLiteral("_cut.mp3")));
+        fittingPath(desktopFolderPath(m_desktopLocation), baseNameOfPath(QFile::decodeName(sourcePath)),
+                    QStringLiteral("_cut.mp3")));
     m_dialog.setDialogType(FileDialogType::Save);
     if (!m_dialog.runFileDialog())
         return;

@@ -14,7 +14,6 @@
 
 class FileDialogControl;
 class FrameMap;
-class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -40,8 +39,8 @@ class CutSaving : public QObject
 public:
     // Warnings go to a message box parented to `window`; the desktop folder is the user's; notices
     // go to the desktop's notification service.
-    CutSaving(const CutState &state, FrameMapLookup frames, QLineEdit *pathBox, QPushButton *saveButton,
-              FileDialogControl &dialog, QWidget *window, QObject *parent = nullptr);
+    CutSaving(const CutState &state, FrameMapLookup frames, QPushButton *saveButton, FileDialogControl &dialog,
+              QWidget *window, QObject *parent = nullptr);
 
     // Seams for tests: another desktop location, warnings and notices captured instead of shown,
     // and another check of the written cut.
@@ -50,16 +49,16 @@ public:
     void setSavedNotice(SavedNotice notice) { m_savedNotice = std::move(notice); }
     void setWrittenCutCheck(WrittenCutCheck check) { m_check = std::move(check); }
 
+    // The file that was loaded, named in the file system's own bytes: the file found there now is
+    // the one the marks are made on, and the one a save reads.
+    void recordLoadedSource(const QByteArray &nativePath);
+
     void saveCut();
 
 private:
-    // The path box is written once, by the load of a file that opened: the file found there now
-    // is the one the marks are made on.
-    void recordLoadedSource(const QString &path);
-
     const CutState &m_state;
     FrameMapLookup m_frames;
-    QLineEdit *m_pathBox;
+    QByteArray m_sourcePath;
     FileDialogControl &m_dialog;
     DesktopLocationLookup m_desktopLocation;
     WarningSink m_warn;

@@ -12,13 +12,15 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
+#include <QFile>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolTip>
+
+#include <sys/stat.h>
 
 #include <array>
 
@@ -27,8 +29,9 @@ namespace {
 // Asked for first; WenQuanYi Micro Hei is installed by set-up for the Chinese glyphs.
 const QStringList canvasFontFaces{QStringLiteral("微软雅黑"), QStringLiteral("WenQuanYi Micro Hei")};
 
-// The one local MP3 file a drag carries, the kind of file the open dialog offers; empty otherwise.
-QString droppedMp3Path(const QMimeData *data)
+// The one local MP3 file a drag carries, the kind of file the open dialog offers, named in the file
+// system's own bytes; empty otherwise.
+QByteArray droppedMp3Path(const QMimeData *data)
 {
     if (!data || !data->hasUrls())
         return {};
@@ -40,8 +43,12 @@ QString droppedMp3Path(const QMimeData *data)
     const QUrl &url = urls.constFirst();
     if (!url.isLocalFile())
         return {};
-    const QString path = url.toLocalFile();
-    if (!path.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive) || !QFileInfo(path).isFile())
+    // The URL's path percent-decoded to bytes: toLocalFile() would decode them into a QString,
+    // which cannot keep a name that is not valid UTF-8.
+    const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    struct stat info
+    {};
+    if (!path.toLower().endsWith(".mp3") || ::stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return {};
     return path;
 }
@@ -74,8 +81,8 @@ MainWindow::MainWindow(TimelineRuler &ruler, QWidget *parent)
     , m_transportButtons(m_canvas->surface())
     , m_pointerRouter({*this, m_canvas->surface(), m_transportButtons, m_playback, m_player})
     , m_cutMarking(m_cutState, m_player, ruler, m_canvas->surface(), {m_startButton, m_endButton, m_saveButton})
-    , m_cutSaving(m_cutState, [this]() -> const FrameMap & { return m_player.frameMap(); }, m_pathBox, m_saveButton,
-                  m_dialog, this)
+    , m_cutSaving(m_cutState, [this]() -> const FrameMap & { return m_player.frameMap(); }, m_saveButton, m_dialog,
+                  this)
     , m_keyShortcuts({*this, m_player, m_playback, m_pointerRouter, *m_startButton, *m_endButton, *m_saveButton})
 {
     setObjectName(QStringLiteral("MainWindow"));
@@ -110,6 +117,7 @@ MainWindow::MainWindow(TimelineRuler &ruler, QWidget *parent)
     m_canvas->installEventFilter(this);
     connect(&m_clock, &QTimer::timeout, &m_playback, &PlaybackControl::timerTick);
     connect(&m_playback, &PlaybackControl::stopped, &m_cutMarking, &CutMarking::eraseMarks);
+    connect(&m_playback, &PlaybackControl::fileLoaded, &m_cutSaving, &CutSaving::recordLoadedSource);
 
     // Centred on the primary screen: (1920 − 310) / 2, (1080 − 354) / 2 is (805, 363).
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -156,19 +164,19 @@ void MainWindow::onMainWindowCreated()
     show();
 }
 
-void MainWindow::openFile(const QString &path)
+void MainWindow::openFile(const QByteArray &nativePath)
 {
-    m_dialog.setDialogFileName(path); // as the dialog leaves it after a choice
-    m_playback.loadFile(path);
+    m_dialog.setDialogFileName(QFile::decodeName(nativePath)); // as the dialog leaves it after a choice
+    m_playback.loadFile(nativePath);
 }
 
-void MainWindow::openFileWhenShown(const QString &path) { m_fileToOpenWhenShown = path; }
+void MainWindow::openFileWhenShown(const QByteArray &nativePath) { m_fileToOpenWhenShown = nativePath; }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
     // The drag's data is read from its source once, as it enters: at the drop the source may be
     // gone already (a helper that quits right after handing a file over).
-    m_draggedMp3Path = m_playback.hasFile() ? QString() : droppedMp3Path(event->mimeData());
+    m_draggedMp3Path = m_playback.hasFile() ? QByteArray() : droppedMp3Path(event->mimeData());
     if (!m_draggedMp3Path.isEmpty())
         event->acceptProposedAction();
 }
@@ -185,7 +193,7 @@ void MainWindow::dragLeaveEvent(QDragLeaveEvent *) { m_draggedMp3Path.clear(); }
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
-    const QString path = std::exchange(m_draggedMp3Path, QString());
+    const QByteArray path = std::exchange(m_draggedMp3Path, QByteArray());
     if (m_playback.hasFile() || path.isEmpty()) {
         event->ignore();
         return;
@@ -204,7 +212,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Paint && !m_fileToOpenWhenShown.isEmpty()) {
         // Runs once this first paint is on the screen.
         QMetaObject::invokeMethod(
-            this, [this, path = std::exchange(m_fileToOpenWhenShown, QString())] { openFile(path); },
+            this, [this, path = std::exchange(m_fileToOpenWhenShown, QByteArray())] { openFile(path); },
             Qt::QueuedConnection);
     } else if (event->type() == QEvent::ToolTip) {
         // The painted transport buttons are no widgets: their keys are told over their hit boxes.

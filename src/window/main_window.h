@@ -34,11 +34,12 @@ public:
     void onMainWindowCreated();
     void setRoundedRegion(int cornerSize);
 
-    // Loads `path` as if it had been chosen in the open dialog.
-    void openFile(const QString &path);
+    // Loads the file named by `nativePath` (the file system's own bytes, which need not be valid
+    // UTF-8) as if it had been chosen in the open dialog.
+    void openFile(const QByteArray &nativePath);
     // The same at the window's next paint, which right after start-up is its first (a file named
     // on the command line).
-    void openFileWhenShown(const QString &path);
+    void openFileWhenShown(const QByteArray &nativePath);
 
     CanvasWidget &canvasWidget() { return *m_canvas; }
     DrawingSurface &canvas();
@@ -85,8 +86,8 @@ private:
     CutMarking m_cutMarking;
     CutSaving m_cutSaving;
     KeyShortcuts m_keyShortcuts;
-    QString m_fileToOpenWhenShown;
-    QString m_draggedMp3Path; // the file the drag over the window carries, read as it entered
+    QByteArray m_fileToOpenWhenShown;
+    QByteArray m_draggedMp3Path; // the file the drag over the window carries, read as it entered
 };
 
 // The diagonal blue skin with its thin black border along rows 0 and height − 2 and columns 0

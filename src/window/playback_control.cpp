@@ -9,6 +9,7 @@
 #include "window/file_dialog_control.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -55,37 +56,36 @@ private:
     bool m_shown = false;
 };
 
+// What is wrong with a file that did not open; empty for None.
+QString openFailureReason(OpenFailure failure)
+{
+    switch (failure) {
+    case OpenFailure::NotFound:
+        return QStringLiteral("文件不存在。");
+    case OpenFailure::Folder:
+        return QStringLiteral("这是一个文件夹，不是文件。");
+    case OpenFailure::NoPermission:
+        return QStringLiteral("没有读取该文件的权限。");
+    case OpenFailure::NotRegular:
+        return QStringLiteral("这不是普通文件。");
+    case OpenFailure::Unreadable:
+        return QStringLiteral("读取该文件时出错。");
+    case OpenFailure::Empty:
+        return QStringLiteral("文件是空的。");
+    case OpenFailure::NotMp3:
+        return QStringLiteral("不是可以解码的 MP3 文件。");
+    case OpenFailure::None:
+        break;
+    }
+    return {};
+}
+
 } // namespace
 
 QString openFailureText(OpenFailure failure, const QString &path)
 {
-    QString reason;
-    switch (failure) {
-    case OpenFailure::NotFound:
-        reason = QStringLiteral("文件不存在。");
-        break;
-    case OpenFailure::Folder:
-        reason = QStringLiteral("这是一个文件夹，不是文件。");
-        break;
-    case OpenFailure::NoPermission:
-        reason = QStringLiteral("没有读取该文件的权限。");
-        break;
-    case OpenFailure::NotRegular:
-        reason = QStringLiteral("这不是普通文件。");
-        break;
-    case OpenFailure::Unreadable:
-        reason = QStringLiteral("读取该文件时出错。");
-        break;
-    case OpenFailure::Empty:
-        reason = QStringLiteral("文件是空的。");
-        break;
-    case OpenFailure::NotMp3:
-        reason = QStringLiteral("不是可以解码的 MP3 文件。");
-        break;
-    case OpenFailure::None:
-        return {};
-    }
-    return QStringLiteral("无法打开“%1”：%2").arg(path, reason);
+    const QString reason = openFailureReason(failure);
+    return reason.isEmpty() ? QString() : QStringLiteral("无法打开“%1”：%2").arg(path, reason);
 }
 
 PlaybackControl::PlaybackControl(const Controls &controls, QObject *parent)
@@ -134,20 +134,24 @@ bool PlaybackControl::loadFromDialog()
     dialog.setDialogFilter(QStringLiteral("MP3|*.mp3"));
     if (!dialog.runFileDialog())
         return false;
-    loadFile(dialog.dialogFileName());
+    loadFile(QFile::encodeName(dialog.dialogFileName()));
     return true;
 }
 
-void PlaybackControl::loadFile(const QString &path)
+void PlaybackControl::loadFile(const QByteArray &nativePath)
 {
-    if (!openShowingWork(path)) {
+    // For showing only: a name that is not valid UTF-8 shows replacement marks where it cannot.
+    const QString shownPath = QFile::decodeName(nativePath);
+    if (!openShowingWork(nativePath)) {
         // Nothing was loaded: the box stays empty, so the next PlayLoad opens the dialog again.
         // An open overtaken by another or by the player's end has no failure and nothing to tell.
-        if (const QString reason = openFailureText(m_controls.player.lastOpenFailure(), path); !reason.isEmpty())
+        if (const QString reason = openFailureText(m_controls.player.lastOpenFailure(), shownPath);
+            !reason.isEmpty())
             m_warn(reason);
         return;
     }
-    m_controls.pathBox.setText(path);
+    m_controls.pathBox.setText(shownPath);
+    emit fileLoaded(nativePath);
     m_controls.ruler.moveCursor(m_controls.canvas, 0, colour::blue);
     m_controls.canvas.writeTextAt(
         layout::totalTimeAt.x(), layout::totalTimeAt.y(),
@@ -157,11 +161,11 @@ void PlaybackControl::loadFile(const QString &path)
     QCoreApplication::processEvents();
 }
 
-bool PlaybackControl::openShowingWork(const QString &path)
+bool PlaybackControl::openShowingWork(const QByteArray &nativePath)
 {
     const QScopedValueRollback<bool> loading(m_loading, true);
     const DelayedWaitCursor waitCursor(waitCursorDelayMs);
-    return m_controls.player.open(path);
+    return m_controls.player.open(nativePath);
 }
 
 void PlaybackControl::play()

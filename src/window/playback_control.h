@@ -58,8 +58,9 @@ public:
     bool hasFile() const;
     bool playLoadAction();
     // The load step of PlayLoad for a file chosen in the open dialog, or named on the command
-    // line or dropped on the window as if it had been chosen there.
-    void loadFile(const QString &chosenPath);
+    // line or dropped on the window as if it had been chosen there. The name is the file
+    // system's own bytes, which need not be valid UTF-8; the path box shows it as well as it can.
+    void loadFile(const QByteArray &nativePath);
     void pauseAction();
     void stopAction();
     void seekStep(int x, int y);
@@ -68,10 +69,12 @@ public:
 signals:
     // The end of the stop action: the cut's marks drawn under the ruler go with it.
     void stopped();
+    // A file opened and is shown as loaded; marks and saves are made on it.
+    void fileLoaded(const QByteArray &nativePath);
 
 private:
     bool loadFromDialog();
-    bool openShowingWork(const QString &path);
+    bool openShowingWork(const QByteArray &nativePath);
     void play();
 
     Controls m_controls;

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -197,9 +198,9 @@ protected:
         EXPECT_EQ(filesUnder(watched()), before);
     }
 
-    void start(std::function<void()> childSetup = {})
+    void start(std::function<void()> childSetup = {}, const QStringList &commandLine = {})
     {
-        m_program = std::make_unique<Program>(m_home.path(), std::move(childSetup));
+        m_program = std::make_unique<Program>(m_home.path(), std::move(childSetup), QString(), commandLine);
         ASSERT_TRUE(m_program->process().waitForStarted(10000));
         m_mainWindow = m_program->waitForWindowBesides({});
         ASSERT_FALSE(m_mainWindow.isEmpty()) << "the window did not show";
@@ -619,3 +620,40 @@ TEST_F(BadInputs, TargetIsSource)
 }
 
 } // namespace
+
+// A song named 铃声.mp3 in GBK, as copied from another system: its name is not valid UTF-8. Named on
+// the command line (a shell hands the program the bytes as they are), it loads, and the cut marked
+// in it is saved under the proposed name, which shows the name as well as it can be shown.
+TEST_F(BadInputs, NameThatIsNotUtf8FromTheCommandLine)
+{
+    const QByteArray gbkName("\xc1\xe5\xc9\xf9.mp3");
+    ASSERT_TRUE(QFile::decodeName(gbkName).contains(QChar::ReplacementCharacter)) << "the name is valid UTF-8";
+    const QByteArray source = QFile::encodeName(music(QString())) + gbkName;
+    const QByteArray bytes = fileContents(fixturePath(QStringLiteral("staircase.mp3")));
+    {
+        const int descriptor = ::open(source.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(descriptor, 0);
+        ASSERT_EQ(::write(descriptor, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ::close(descriptor);
+    }
+    // printf's %b turns \0ooo into the byte ooo, so the shell passes the name byte for byte.
+    QString escaped;
+    for (const char byte : source)
+        escaped += QStringLiteral("\\0%1").arg(uint(uchar(byte)), 3, 8, QLatin1Char('0'));
+    const QStringList throughTheShell{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                      QStringLiteral("exec \"$0\" \"$(printf '%b' \"$1\")\""),
+                                      QStringLiteral(QUENVOX_PROGRAM), escaped};
+
+    ASSERT_NO_FATAL_FAILURE(start({}, throughTheShell));
+    ASSERT_NO_FATAL_FAILURE(expectLoaded(QFile::decodeName(source)));
+    ASSERT_NO_FATAL_FAILURE(markACut());
+    ASSERT_NO_FATAL_FAILURE(saveAs(QString()));
+    const QString target = desktop(QFile::decodeName(gbkName).chopped(4) + QStringLiteral("_cut.mp3"));
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(target); }))
+        << target.toStdString() << " is not among " << QDir(desktop(QString())).entryList().join(' ').toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectCleanEnd());
+    expectPlayableCut(target);
+    const QByteArray cut = fileContents(target);
+    EXPECT_TRUE(bytes.contains(cut)) << "the cut is not a range of the source";
+    EXPECT_LT(cut.size(), bytes.size());
+}

@@ -16,6 +16,19 @@
 
 namespace {
 
+// The started program's first window once it shows; empty when it ends or shows none.
+QString firstWindowOf(QProcess &program)
+{
+    if (!program.waitForStarted(10000))
+        return {};
+    QStringList windows;
+    waitFor([&] {
+        windows = visibleWindowsOf(program.processId());
+        return !windows.isEmpty() || program.state() == QProcess::NotRunning;
+    });
+    return windows.value(0);
+}
+
 struct Case
 {
     const char *name;
@@ -36,14 +49,8 @@ TEST_P(CommandLine, OpensTheNamedFileOnceTheWindowShows)
     if (GetParam().relative)
         program.setWorkingDirectory(QFileInfo(path).absolutePath());
     program.start(QStringLiteral(QUENVOX_PROGRAM), {GetParam().relative ? QFileInfo(path).fileName() : path});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    QStringList windows;
-    waitFor([&] {
-        windows = visibleWindowsOf(program.processId());
-        return !windows.isEmpty() || program.state() == QProcess::NotRunning;
-    });
-    ASSERT_FALSE(windows.isEmpty()) << "no window: " << program.readAllStandardError().toStdString();
-    const QString window = windows.first();
+    const QString window = firstWindowOf(program);
+    ASSERT_FALSE(window.isEmpty()) << "no window: " << program.readAllStandardError().toStdString();
 
     EXPECT_TRUE(waitFor([&] { return pathBoxShowsAPath(windowPicture(window)); })) << "the path box shows nothing";
 
@@ -116,15 +123,9 @@ TEST(CommandLineFiles, OpensTheFirstOfSeveralAndNamesTheRestAsIgnored)
 
     QProcess program;
     program.start(QStringLiteral(QUENVOX_PROGRAM), {first, second, third});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    QStringList windows;
-    waitFor([&] {
-        windows = visibleWindowsOf(program.processId());
-        return !windows.isEmpty() || program.state() == QProcess::NotRunning;
-    });
-    ASSERT_FALSE(windows.isEmpty()) << "no window: " << program.readAllStandardError().toStdString();
-    EXPECT_TRUE(waitFor([&] { return pathBoxShowsAPath(windowPicture(windows.first())); }))
-        << "the path box shows nothing";
+    const QString window = firstWindowOf(program);
+    ASSERT_FALSE(window.isEmpty()) << "no window: " << program.readAllStandardError().toStdString();
+    EXPECT_TRUE(waitFor([&] { return pathBoxShowsAPath(windowPicture(window)); })) << "the path box shows nothing";
     const QString error = QString::fromLocal8Bit(program.readAllStandardError());
     EXPECT_TRUE(error.contains(QStringLiteral("ignoring %1:").arg(second))) << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("ignoring %1:").arg(third))) << error.toStdString();

@@ -75,7 +75,7 @@ TEST(RingtoneJourney, MarkWhileListeningAndSaveTheCutOnTheDesktop)
     EXPECT_FALSE(parts.id3v2.isEmpty()) << "the source's tag";
 
     Mp3Decoder sourceDecoder;
-    ASSERT_TRUE(sourceDecoder.open(source));
+    ASSERT_TRUE(sourceDecoder.open(QFile::encodeName(source)));
     const FrameMap &frames = sourceDecoder.frameMap();
     const auto &offsets = frames.frameOffsetsBytes();
     const qint64 start = sourceBytes.indexOf(cut);
@@ -86,7 +86,7 @@ TEST(RingtoneJourney, MarkWhileListeningAndSaveTheCutOnTheDesktop)
 
     // It decodes, and lasts about as long as the pause between the two marks.
     Mp3Decoder cutDecoder;
-    ASSERT_TRUE(cutDecoder.open(expectedTarget));
+    ASSERT_TRUE(cutDecoder.open(QFile::encodeName(expectedTarget)));
     EXPECT_GT(cutDecoder.lengthMs(), 2000);
     EXPECT_LT(cutDecoder.lengthMs(), 8000);
 

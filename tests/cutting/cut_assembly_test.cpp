@@ -98,7 +98,7 @@ protected:
         m_sourcePath = fixturePath(QString::fromLatin1(GetParam().source.name));
         m_source = fileContents(m_sourcePath);
         ASSERT_FALSE(m_source.isEmpty());
-        ASSERT_TRUE(m_decoder.open(m_sourcePath));
+        ASSERT_TRUE(m_decoder.open(QFile::encodeName(m_sourcePath)));
     }
 
     QTemporaryDir m_folder;
@@ -111,7 +111,7 @@ TEST_P(CutOfFixture, DecodesToTheMarkedSpanWithItsTagsAndTrueLength)
 {
     const CutCase &c = GetParam();
     const FrameMap &map = m_decoder.frameMap();
-    const std::optional<AssembledCut> cut = assembleCut(m_sourcePath, map, c.marks.startMs, c.marks.endMs);
+    const std::optional<AssembledCut> cut = assembleCut(QFile::encodeName(m_sourcePath), map, c.marks.startMs, c.marks.endMs);
     ASSERT_TRUE(cut);
     const QString cutPath = m_folder.filePath(QStringLiteral("cut.mp3"));
     ASSERT_TRUE(writeFileBytes(cutPath, cut->bytes));
@@ -241,14 +241,14 @@ TEST(CutAssembly, NothingForAFileThatNoLongerHoldsTheFrames)
     const QByteArray bytes = fileContents(fixturePath(QStringLiteral("cut_vbr.mp3")));
     ASSERT_TRUE(writeFileBytes(path, bytes));
     Mp3Decoder decoder;
-    ASSERT_TRUE(decoder.open(path));
+    ASSERT_TRUE(decoder.open(QFile::encodeName(path)));
     const FrameMap map = decoder.frameMap();
-    EXPECT_TRUE(assembleCut(path, map, 100, 900));
-    EXPECT_FALSE(assembleCut(path, map, 900, 900)) << "marks that hold nothing";
+    EXPECT_TRUE(assembleCut(QFile::encodeName(path), map, 100, 900));
+    EXPECT_FALSE(assembleCut(QFile::encodeName(path), map, 900, 900)) << "marks that hold nothing";
     ASSERT_TRUE(writeFileBytes(path, bytes.left(bytes.size() / 5))); // ends before 900 ms
-    EXPECT_FALSE(assembleCut(path, map, 100, 900));
-    EXPECT_FALSE(assembleCut(folder.filePath(QStringLiteral("gone.mp3")), map, 100, 900));
-    EXPECT_FALSE(assembleCut(path, FrameMap(), 100, 900));
+    EXPECT_FALSE(assembleCut(QFile::encodeName(path), map, 100, 900));
+    EXPECT_FALSE(assembleCut(QFile::encodeName(folder.filePath(QStringLiteral("gone.mp3"))), map, 100, 900));
+    EXPECT_FALSE(assembleCut(QFile::encodeName(path), FrameMap(), 100, 900));
 }
 
 } // namespace
@@ -262,8 +262,8 @@ TEST(WrittenCutCheck, AcceptsTheCutAndRefusesOneThatLostAFrame)
     QTemporaryDir folder;
     const QString source = fixturePath(QStringLiteral("cut_vbr.mp3"));
     Mp3Decoder decoder;
-    ASSERT_TRUE(decoder.open(source));
-    const std::optional<AssembledCut> cut = assembleCut(source, decoder.frameMap(), 500, 2500);
+    ASSERT_TRUE(decoder.open(QFile::encodeName(source)));
+    const std::optional<AssembledCut> cut = assembleCut(QFile::encodeName(source), decoder.frameMap(), 500, 2500);
     ASSERT_TRUE(cut);
     const QString whole = folder.filePath(QStringLiteral("whole.mp3"));
     const QString short_ = folder.filePath(QStringLiteral("short.mp3"));

@@ -40,7 +40,7 @@ TEST(CutOffsetAtMs, OneBasedFrameStarts)
 TEST(CutOffsetAtMs, PausedPositionMapsToTheFrameHoldingIt)
 {
     MediaPlayer player;
-    ASSERT_TRUE(player.open(fixturePath("vbr.mp3")));
+    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath("vbr.mp3"))));
     ASSERT_TRUE(player.play(2500));
     ASSERT_TRUE(player.togglePause());
     const qint64 positionMs = player.position();
@@ -70,13 +70,13 @@ TEST_P(CutBetweenMarks, StartsOnAFrameAndLastsTheMarkedSpan)
     const MarkCase &c = GetParam();
     const QString source = fixturePath(c.fixture);
     MediaPlayer player;
-    ASSERT_TRUE(player.open(source));
+    ASSERT_TRUE(player.open(QFile::encodeName(source)));
     const qint64 endMs = c.endMs < 0 ? player.length() : c.endMs;
 
     const qint64 startOffset = *player.frameOffsetAtMs(c.startMs) + 1;
     const qint64 endOffset = *player.frameOffsetAtMs(endMs) + 1;
     ASSERT_GT(endOffset, startOffset);
-    const std::optional<QByteArray> cut = readFileRange(source, requestedRange(startOffset, endOffset - startOffset));
+    const std::optional<QByteArray> cut = readFileRange(QFile::encodeName(source), requestedRange(startOffset, endOffset - startOffset));
     ASSERT_TRUE(cut);
     EXPECT_EQ(*cut, bytesMid(fileContents(source), startOffset, endOffset - startOffset));
     EXPECT_TRUE(startsOnFrameHeader(*cut));
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, CutBetweenMarks,
 TEST(CutBetweenMarks, TaggedFileCutStartsAfterTheTag)
 {
     MediaPlayer player;
-    ASSERT_TRUE(player.open(fixturePath("tagged.mp3")));
+    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath("tagged.mp3"))));
     // The tag is the 10-byte header plus its syncsafe size; the picture in it is full of syncs.
     const QByteArray bytes = fileContents(fixturePath("tagged.mp3"));
     ASSERT_TRUE(bytes.startsWith("ID3"));
@@ -118,7 +118,7 @@ TEST(CutBetweenMarks, CbrWithoutTagsAgreesWithTheProportionalRuleWithinAFrame)
 {
     MediaPlayer player;
     const QString source = fixturePath("cbr.mp3");
-    ASSERT_TRUE(player.open(source));
+    ASSERT_TRUE(player.open(QFile::encodeName(source)));
     const qint64 size = QFile(source).size();
     const qint64 frameBytes = 418;
     // Lame's Info frame in front and the encoder delay shift the map by up to a frame each.
@@ -158,7 +158,7 @@ TEST(FramesBetween, FewerThanTheAudibleFramesDecodeToNothing)
     for (const char *fixture : {"cbr.mp3", "vbr.mp3", "long205.mp3"}) {
         MediaPlayer player;
         const QString source = fixturePath(fixture);
-        ASSERT_TRUE(player.open(source));
+        ASSERT_TRUE(player.open(QFile::encodeName(source)));
         const std::vector<qint64> &offsets = player.frameMap().frameOffsetsBytes();
         ASSERT_GT(offsets.size(), 40u);
         for (const size_t first : {size_t(0), size_t(1), offsets.size() / 2, offsets.size() - 3}) {
@@ -167,7 +167,7 @@ TEST(FramesBetween, FewerThanTheAudibleFramesDecodeToNothing)
                 const qint64 endOffset = offsets[first + size_t(frames)] + 1;
                 ASSERT_EQ(framesBetween(player.frameMap(), startOffset, endOffset), frames);
                 const std::optional<QByteArray> cut =
-                    readFileRange(source, requestedRange(startOffset, endOffset - startOffset));
+                    readFileRange(QFile::encodeName(source), requestedRange(startOffset, endOffset - startOffset));
                 ASSERT_TRUE(cut);
                 const QString cutPath = folder.filePath("cut.mp3");
                 ASSERT_TRUE(writeFileBytes(cutPath, *cut));

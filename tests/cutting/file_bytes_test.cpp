@@ -76,18 +76,18 @@ TEST_F(FileBytes, ReadsExactlyTheRange)
 {
     const QByteArray data = patternBytes(10000);
     ASSERT_TRUE(writeFileBytes(path("source.mp3"), data));
-    EXPECT_EQ(readFileRange(path("source.mp3"), {1234, 5000}), data.mid(1234, 5000));
-    EXPECT_EQ(readFileRange(path("source.mp3"), {0, 10000}), data);
-    EXPECT_EQ(readFileRange(path("source.mp3"), {10000, 0}), QByteArray());
+    EXPECT_EQ(readFileRange(QFile::encodeName(path("source.mp3")), {1234, 5000}), data.mid(1234, 5000));
+    EXPECT_EQ(readFileRange(QFile::encodeName(path("source.mp3")), {0, 10000}), data);
+    EXPECT_EQ(readFileRange(QFile::encodeName(path("source.mp3")), {10000, 0}), QByteArray());
 }
 
 TEST_F(FileBytes, RangeTheFileNoLongerHoldsGivesNothing)
 {
     ASSERT_TRUE(writeFileBytes(path("source.mp3"), patternBytes(1000)));
-    EXPECT_EQ(readFileRange(path("source.mp3"), {900, 101}), std::nullopt);
-    EXPECT_EQ(readFileRange(path("source.mp3"), {2000, 1}), std::nullopt);
-    EXPECT_EQ(readFileRange(path("gone.mp3"), {0, 1}), std::nullopt);
-    EXPECT_EQ(readFileRange(m_folder.path(), {0, 1}), std::nullopt);
+    EXPECT_EQ(readFileRange(QFile::encodeName(path("source.mp3")), {900, 101}), std::nullopt);
+    EXPECT_EQ(readFileRange(QFile::encodeName(path("source.mp3")), {2000, 1}), std::nullopt);
+    EXPECT_EQ(readFileRange(QFile::encodeName(path("gone.mp3")), {0, 1}), std::nullopt);
+    EXPECT_EQ(readFileRange(QFile::encodeName(m_folder.path()), {0, 1}), std::nullopt);
 }
 
 } // namespace

@@ -101,7 +101,7 @@ TEST_P(FrameMapOfFixture, OffsetsAreTheAudioFrameHeaders)
     ASSERT_FALSE(bytes.isEmpty()) << name.toStdString();
 
     MediaPlayer player;
-    ASSERT_TRUE(player.open(fixturePath(name)));
+    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(name))));
     const std::optional<qint64> first = player.frameOffsetAtMs(0);
     const std::optional<qint64> end = player.frameOffsetAtMs(player.length());
     ASSERT_TRUE(first && end);
@@ -146,7 +146,7 @@ TEST(FrameMapOfTruncatedFile, EndsAfterTheLastWholeFrame)
 {
     const QByteArray bytes = fileContents(fixturePath(QStringLiteral("truncated.mp3")));
     MediaPlayer player;
-    ASSERT_TRUE(player.open(fixturePath(QStringLiteral("truncated.mp3"))));
+    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(QStringLiteral("truncated.mp3")))));
     const std::optional<qint64> end = player.frameOffsetAtMs(player.length());
     ASSERT_TRUE(end);
     const std::optional<int> partialFrameBytes = frameBytesAt(bytes, *end);
@@ -161,7 +161,7 @@ TEST(FrameMapOfPlayer, EmptyWithNothingOpen)
 {
     MediaPlayer player;
     EXPECT_FALSE(player.frameOffsetAtMs(0));
-    ASSERT_TRUE(player.open(fixturePath(QStringLiteral("cbr.mp3"))));
+    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(QStringLiteral("cbr.mp3")))));
     EXPECT_TRUE(player.frameOffsetAtMs(0));
     player.close();
     EXPECT_FALSE(player.frameOffsetAtMs(0));
@@ -174,7 +174,7 @@ TEST(FrameMapOfPlayer, StaircaseStepStartsAreProportional)
     const FixtureManifest manifest = FixtureManifest::load();
     ASSERT_GT(manifest.staircaseStepMs, 0);
     MediaPlayer player;
-    ASSERT_TRUE(player.open(fixturePath(QStringLiteral("staircase.mp3"))));
+    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(QStringLiteral("staircase.mp3")))));
     const qint64 first = *player.frameOffsetAtMs(0);
     const double bytesPerMs = 128000.0 / 8 / 1000;
     const double delayMs = 1105 * 1000.0 / 44100;

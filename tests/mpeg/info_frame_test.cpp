@@ -5,6 +5,8 @@
 #include "support/file_contents.h"
 #include "support/fixtures.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -86,7 +88,7 @@ TEST_P(InfoFrameLikeTheEncoders, FieldsAndCrcsAgree)
     const QString path = fixturePath(QString::fromLatin1(GetParam()));
     const QByteArray file = fileContents(path);
     Mp3Decoder decoder;
-    ASSERT_TRUE(decoder.open(path)) << GetParam();
+    ASSERT_TRUE(decoder.open(QFile::encodeName(path))) << GetParam();
     const FrameMap &map = decoder.frameMap();
     const std::vector<qint64> &offsets = map.frameOffsetsBytes();
     const qint64 firstAudio = offsets.front();

@@ -90,7 +90,7 @@ TEST_P(DamagedFiles, OpenSanelyOrFailQuietly)
     const QString path = write(bytes);
 
     Mp3Decoder decoder;
-    if (decoder.open(path)) {
+    if (decoder.open(QFile::encodeName(path))) {
         EXPECT_GT(decoder.lengthSamples(), 0);
         const auto &offsets = decoder.frameMap().frameOffsetsBytes();
         ASSERT_FALSE(offsets.empty());
@@ -108,7 +108,7 @@ TEST_P(DamagedFiles, OpenSanelyOrFailQuietly)
     }
 
     MediaPlayer player;
-    if (player.open(path)) {
+    if (player.open(QFile::encodeName(path))) {
         EXPECT_EQ(player.status(), MediaPlayer::Status::Stopped);
         EXPECT_GT(player.length(), 0);
         for (const qint64 ms : {qint64(0), qint64(player.length() / 2), qint64(player.length())}) {
@@ -139,6 +139,6 @@ TEST(DamagedFiles, AFolderNamedLikeAnMp3IsNoFile)
     QTemporaryDir folder;
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("song.mp3")));
     MediaPlayer player;
-    EXPECT_FALSE(player.open(folder.filePath(QStringLiteral("song.mp3"))));
+    EXPECT_FALSE(player.open(QFile::encodeName(folder.filePath(QStringLiteral("song.mp3")))));
     EXPECT_EQ(player.status(), MediaPlayer::Status::NotReady);
 }

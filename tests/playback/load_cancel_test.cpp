@@ -6,6 +6,7 @@
 #include "support/fixtures.h"
 #include "support/long_mp3.h"
 
+#include <QFile>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -101,7 +102,7 @@ InterruptedOpen openAndInterrupt(MediaPlayer *player, const QString &path, const
     });
     watch.start();
     clock.start();
-    result.opened = player->open(path);
+    result.opened = player->open(QFile::encodeName(path));
     result.returnedAfterMs = clock.elapsed() - interruptedAtMs;
     result.readAfterBytes = bytesReadByThisProcess() - startBytes - result.interruptedAtBytes;
     watch.stop();
@@ -121,7 +122,7 @@ TEST_P(LoadCancel, OpenFailsPromptlyAndTheNextOpenWorks)
         MediaPlayer player;
         QElapsedTimer clock;
         clock.start();
-        ASSERT_TRUE(player.open(longPath()));
+        ASSERT_TRUE(player.open(QFile::encodeName(longPath())));
         fullOpenMs = clock.elapsed();
     }
 
@@ -147,7 +148,7 @@ TEST_P(LoadCancel, OpenFailsPromptlyAndTheNextOpenWorks)
     MediaPlayer *player = interrupted.player ? interrupted.player : new MediaPlayer;
     EXPECT_EQ(player->status(), MediaPlayer::Status::NotReady);
     EXPECT_EQ(player->lastOpenFailure(), OpenFailure::None);
-    EXPECT_TRUE(player->open(fixturePath(QStringLiteral("cbr.mp3"))));
+    EXPECT_TRUE(player->open(QFile::encodeName(fixturePath(QStringLiteral("cbr.mp3")))));
     EXPECT_EQ(player->status(), MediaPlayer::Status::Stopped);
     delete player;
 }

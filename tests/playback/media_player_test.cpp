@@ -75,7 +75,7 @@ TEST_P(ExactLength, IsWhatTheEncoderWasGivenAndNothingPlays)
     const EncodedFixture encoded = manifest().files.value(name);
 
     MediaPlayer player;
-    ASSERT_TRUE(player.open(fixturePath(name)));
+    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(name))));
     EXPECT_EQ(player.length(), encoded.lengthMs);
     EXPECT_EQ(player.lengthSeconds(), encoded.lengthMs / 1000);
     EXPECT_EQ(player.status(), MediaPlayer::Status::Stopped);
@@ -94,8 +94,8 @@ class UndecodableFile : public ::testing::TestWithParam<const char *>
 TEST_P(UndecodableFile, FailsQuietlyAndLeavesNothingOpen)
 {
     MediaPlayer player;
-    ASSERT_TRUE(player.open(fixturePath(QStringLiteral("cbr.mp3"))));
-    EXPECT_FALSE(player.open(fixturePath(QString::fromLatin1(GetParam()))));
+    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(QStringLiteral("cbr.mp3")))));
+    EXPECT_FALSE(player.open(QFile::encodeName(fixturePath(QString::fromLatin1(GetParam())))));
     expectNothingOpen(player);
     EXPECT_FALSE(player.play(0));
     EXPECT_EQ(player.status(), MediaPlayer::Status::NotReady);
@@ -107,7 +107,7 @@ TEST(MediaPlayer, OpensATruncatedFileWithTheLengthOfWhatIsThere)
 {
     const qint64 wholeMs = manifest().files.value(QStringLiteral("cbr.mp3")).lengthMs;
     MediaPlayer player;
-    ASSERT_TRUE(player.open(fixturePath(QStringLiteral("truncated.mp3"))));
+    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(QStringLiteral("truncated.mp3")))));
     // About half of the CBR file's frames are there; the Info frame's frame count must not be trusted.
     EXPECT_GT(player.length(), wholeMs * 4 / 10);
     EXPECT_LT(player.length(), wholeMs * 6 / 10);
@@ -120,7 +120,7 @@ TEST(MediaPlayer, OpensATruncatedFileWithTheLengthOfWhatIsThere)
 TEST(MediaPlayer, PlayPauseResumeAndStop)
 {
     MediaPlayer player;
-    ASSERT_TRUE(player.open(fixturePath(QStringLiteral("staircase.mp3"))));
+    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(QStringLiteral("staircase.mp3")))));
     ASSERT_TRUE(player.play(-1));
     EXPECT_EQ(player.status(), MediaPlayer::Status::Playing);
     EXPECT_LT(player.position(), 500);
@@ -148,7 +148,7 @@ TEST(MediaPlayer, PlayPauseResumeAndStop)
 TEST(MediaPlayer, PlayOnAfterPauseResumesAndAfterStopStartsAtTheBeginning)
 {
     MediaPlayer player;
-    ASSERT_TRUE(player.open(fixturePath(QStringLiteral("staircase.mp3"))));
+    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(QStringLiteral("staircase.mp3")))));
     ASSERT_TRUE(player.play(5000));
     ASSERT_TRUE(waitFor([&] { return player.position() >= 5300; }));
     ASSERT_TRUE(player.togglePause());
@@ -168,7 +168,7 @@ TEST(MediaPlayer, PlayOnAfterPauseResumesAndAfterStopStartsAtTheBeginning)
 TEST(MediaPlayer, PlayFromAPositionSeeksThereInEveryState)
 {
     MediaPlayer player;
-    ASSERT_TRUE(player.open(fixturePath(QStringLiteral("staircase.mp3"))));
+    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(QStringLiteral("staircase.mp3")))));
     struct Case
     {
         std::function<void()> enterState;
@@ -193,7 +193,7 @@ TEST(MediaPlayer, PlayFromAPositionSeeksThereInEveryState)
 TEST(MediaPlayer, PlayBeyondTheEndClampsToTheEnd)
 {
     MediaPlayer player;
-    ASSERT_TRUE(player.open(fixturePath(QStringLiteral("cbr.mp3"))));
+    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(QStringLiteral("cbr.mp3")))));
     ASSERT_TRUE(player.play(1000000));
     EXPECT_TRUE(waitFor([&] { return player.status() == MediaPlayer::Status::Stopped; }));
     EXPECT_EQ(player.position(), player.length());
@@ -203,7 +203,7 @@ TEST(MediaPlayer, ReachingTheEndStopsThereAndPlayingOnStartsAgain)
 {
     MediaPlayer player;
     QSignalSpy statusChanges(&player, &MediaPlayer::statusChanged);
-    ASSERT_TRUE(player.open(fixturePath(QStringLiteral("tagged.mp3"))));
+    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(QStringLiteral("tagged.mp3")))));
     ASSERT_TRUE(player.play(player.length() - 700));
     EXPECT_TRUE(waitFor([&] { return player.status() == MediaPlayer::Status::Stopped; }));
     EXPECT_EQ(player.position(), player.length());
@@ -221,7 +221,7 @@ TEST(MediaPlayer, ReachingTheEndStopsThereAndPlayingOnStartsAgain)
 TEST(MediaPlayer, PauseToggleFollowsItsOwnRules)
 {
     MediaPlayer player;
-    ASSERT_TRUE(player.open(fixturePath(QStringLiteral("staircase.mp3"))));
+    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(QStringLiteral("staircase.mp3")))));
     struct Step
     {
         std::function<bool()> action;
@@ -251,7 +251,7 @@ TEST(MediaPlayer, PauseToggleFollowsItsOwnRules)
 TEST(MediaPlayer, CloseLeavesNothingOpen)
 {
     MediaPlayer player;
-    ASSERT_TRUE(player.open(fixturePath(QStringLiteral("staircase.mp3"))));
+    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(QStringLiteral("staircase.mp3")))));
     ASSERT_TRUE(player.play(1000));
     EXPECT_TRUE(player.close());
     expectNothingOpen(player);
@@ -265,7 +265,7 @@ TEST(MediaPlayer, CloseDuringOpenCancelsTheOpen)
 {
     MediaPlayer player;
     QTimer::singleShot(0, &player, [&] { player.close(); });
-    EXPECT_FALSE(player.open(fixturePath(QStringLiteral("staircase.mp3"))));
+    EXPECT_FALSE(player.open(QFile::encodeName(fixturePath(QStringLiteral("staircase.mp3")))));
     expectNothingOpen(player);
 }
 
@@ -273,8 +273,8 @@ TEST(MediaPlayer, AnotherOpenDuringOpenWins)
 {
     MediaPlayer player;
     bool innerOpened = false;
-    QTimer::singleShot(0, &player, [&] { innerOpened = player.open(fixturePath(QStringLiteral("cbr.mp3"))); });
-    EXPECT_FALSE(player.open(fixturePath(QStringLiteral("staircase.mp3"))));
+    QTimer::singleShot(0, &player, [&] { innerOpened = player.open(QFile::encodeName(fixturePath(QStringLiteral("cbr.mp3")))); });
+    EXPECT_FALSE(player.open(QFile::encodeName(fixturePath(QStringLiteral("staircase.mp3")))));
     EXPECT_TRUE(innerOpened);
     EXPECT_EQ(player.length(), manifest().files.value(QStringLiteral("cbr.mp3")).lengthMs);
     EXPECT_EQ(player.status(), MediaPlayer::Status::Stopped);
@@ -287,7 +287,7 @@ TEST(MediaPlayer, DeletedDuringOpen)
         delete player;
         player = nullptr;
     });
-    EXPECT_FALSE(player->open(fixturePath(QStringLiteral("staircase.mp3"))));
+    EXPECT_FALSE(player->open(QFile::encodeName(fixturePath(QStringLiteral("staircase.mp3")))));
     EXPECT_EQ(player, nullptr);
 }
 
@@ -295,7 +295,7 @@ TEST(MediaPlayer, DeletedDuringOpen)
 TEST(MediaPlayer, PauseFreezesThePositionHeardAtThatMoment)
 {
     MediaPlayer player;
-    ASSERT_TRUE(player.open(fixturePath(QStringLiteral("staircase.mp3"))));
+    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(QStringLiteral("staircase.mp3")))));
     ASSERT_TRUE(player.play(0));
     // Past the start, where a sink's position may stand still while its latency settles.
     ASSERT_TRUE(waitFor([&] { return player.position() >= 2000; }));
@@ -350,7 +350,7 @@ TEST_P(FileCutShortAfterOpen, EndsWhereTheAudioEnds)
     const qint64 keptMs = cut.keptBytes / 16;
 
     MediaPlayer player;
-    ASSERT_TRUE(player.open(path));
+    ASSERT_TRUE(player.open(QFile::encodeName(path)));
     ASSERT_GT(player.length(), keptMs + 20000);
     if (cut.cutAfterPlayedMs < 0) {
         ASSERT_TRUE(QFile::resize(path, cut.keptBytes));
@@ -416,7 +416,7 @@ TEST_P(TeardownReentry, TheLaterActionWinsAndNothingIsFreedUnderASink)
         GTEST_SKIP() << "only a sound device's sink runs events while it is torn down";
     const Reentry reentry = GetParam();
     MediaPlayer player;
-    ASSERT_TRUE(player.open(fixturePath(QStringLiteral("staircase.mp3"))));
+    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(QStringLiteral("staircase.mp3")))));
     ASSERT_TRUE(player.play(5000));
     ASSERT_TRUE(waitFor([&] { return player.position() >= 5100; }));
 
@@ -460,7 +460,7 @@ TEST(MediaPlayer, APressDuringItsDeletionStartsNothing)
     if (QMediaDevices::defaultAudioOutput().isNull())
         GTEST_SKIP() << "only a sound device's sink runs events while it is torn down";
     auto *player = new MediaPlayer;
-    ASSERT_TRUE(player->open(fixturePath(QStringLiteral("staircase.mp3"))));
+    ASSERT_TRUE(player->open(QFile::encodeName(fixturePath(QStringLiteral("staircase.mp3")))));
     ASSERT_TRUE(player->play(5000));
     ASSERT_TRUE(waitFor([&] { return player->position() >= 5100; }));
     bool nestedRan = false;

@@ -77,11 +77,11 @@ TEST_P(OpeningAgain, AfterAFailureNothingOfTheOldFileRemains)
     if (GetParam().failure == OpenFailure::NoPermission && geteuid() == 0)
         GTEST_SKIP() << "permissions do not stop root from reading";
     Mp3Decoder decoder;
-    ASSERT_TRUE(decoder.open(fixturePath(QStringLiteral("cbr.mp3"))));
+    ASSERT_TRUE(decoder.open(QFile::encodeName(fixturePath(QStringLiteral("cbr.mp3")))));
     ASSERT_GT(decoder.lengthSamples(), 0);
     EXPECT_EQ(decoder.openFailure(), OpenFailure::None);
 
-    EXPECT_FALSE(decoder.open(pathOf(QString::fromLatin1(GetParam().name))));
+    EXPECT_FALSE(decoder.open(QFile::encodeName(pathOf(QString::fromLatin1(GetParam().name)))));
     EXPECT_EQ(decoder.openFailure(), GetParam().failure);
     EXPECT_EQ(decoder.lengthSamples(), 0);
     EXPECT_EQ(decoder.lengthMs(), 0);
@@ -93,7 +93,7 @@ TEST_P(OpeningAgain, AfterAFailureNothingOfTheOldFileRemains)
     EXPECT_EQ(decoder.read(pcm, sizeof pcm), 0);
     EXPECT_FALSE(decoder.seekToSample(0));
 
-    ASSERT_TRUE(decoder.open(fixturePath(QStringLiteral("vbr.mp3"))));
+    ASSERT_TRUE(decoder.open(QFile::encodeName(fixturePath(QStringLiteral("vbr.mp3")))));
     EXPECT_EQ(decoder.openFailure(), OpenFailure::None);
     EXPECT_GT(decoder.lengthSamples(), 0);
     EXPECT_FALSE(decoder.frameMap().isEmpty());
@@ -165,7 +165,7 @@ protected:
 TEST_F(LongMp3, FrameMapHoldsEveryFrame)
 {
     Mp3Decoder decoder;
-    ASSERT_TRUE(decoder.open(fortyMinutesPath()));
+    ASSERT_TRUE(decoder.open(QFile::encodeName(fortyMinutesPath())));
     const QByteArray bytes = fileContents(fortyMinutesPath());
     const std::vector<qint64> &offsets = decoder.frameMap().frameOffsetsBytes();
     ASSERT_EQ(qint64(offsets.size()), s_fortyMinutesFrames);
@@ -185,8 +185,8 @@ TEST_F(LongMp3, SeeksAreSampleExact)
 {
     Mp3Decoder seeking;
     Mp3Decoder straight;
-    ASSERT_TRUE(seeking.open(tenMinutesPath()));
-    ASSERT_TRUE(straight.open(tenMinutesPath()));
+    ASSERT_TRUE(seeking.open(QFile::encodeName(tenMinutesPath())));
+    ASSERT_TRUE(straight.open(QFile::encodeName(tenMinutesPath())));
     const qint64 length = seeking.lengthSamples();
     const int frameBytes = seeking.bytesPerSampleFrame();
     const qint64 comparedBytes = 2000 * frameBytes;
@@ -211,7 +211,7 @@ TEST(Mp3DecoderCancel, ACancelledDecoderOpensNothing)
     Mp3Decoder decoder;
     decoder.cancelOpen();
     for (int attempt = 0; attempt < 2; ++attempt) {
-        EXPECT_FALSE(decoder.open(fixturePath(QStringLiteral("cbr.mp3"))));
+        EXPECT_FALSE(decoder.open(QFile::encodeName(fixturePath(QStringLiteral("cbr.mp3")))));
         EXPECT_EQ(decoder.openFailure(), OpenFailure::Unreadable);
         EXPECT_EQ(decoder.lengthSamples(), 0);
         EXPECT_TRUE(decoder.frameMap().isEmpty());
@@ -230,7 +230,7 @@ TEST_F(LongMp3, CancelStopsARunningScan)
         const qint64 startBytes = bytesReadByThisProcess();
         Mp3Decoder decoder;
         bool opened = true;
-        std::thread scan([&] { opened = decoder.open(fortyMinutesPath()); });
+        std::thread scan([&] { opened = decoder.open(QFile::encodeName(fortyMinutesPath())); });
         qint64 cancelledAtBytes = 0;
         while ((cancelledAtBytes = bytesReadByThisProcess() - startBytes) < 1024 * 1024)
             std::this_thread::yield();

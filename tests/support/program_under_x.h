@@ -15,11 +15,14 @@
 // that its desktop is `home`/Desktop. `childSetup` runs in the child before the program starts
 // (limits, signal dispositions). What it writes to stderr shows in the test's output, so a program
 // that could not start says why; with a `logPath`, stdout and stderr go to that file instead, which a
-// full pipe could never block. Killed at the end if it is still running.
+// full pipe could never block. A `commandLine` (program first) starts the program another way, such
+// as through a shell that passes it bytes a QString cannot hold; it must exec the program, so that
+// the process is the program's. Killed at the end if it is still running.
 class Program
 {
 public:
-    explicit Program(const QString &home, std::function<void()> childSetup = {}, const QString &logPath = {})
+    explicit Program(const QString &home, std::function<void()> childSetup = {}, const QString &logPath = {},
+                     const QStringList &commandLine = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home);
@@ -34,7 +37,10 @@ public:
         }
         if (childSetup)
             m_process.setChildProcessModifier(childSetup);
-        m_process.start(QStringLiteral(QUENVOX_PROGRAM), {});
+        if (commandLine.isEmpty())
+            m_process.start(QStringLiteral(QUENVOX_PROGRAM), {});
+        else
+            m_process.start(commandLine.first(), commandLine.mid(1));
     }
     ~Program()
     {

@@ -143,7 +143,7 @@ TEST_F(MarkingTheCut, WithoutAFileBothOffsetsAreZero)
 TEST_F(MarkingTheCut, OffsetsComeFromTheFramesHoldingTheMarkedTimes)
 {
     const QString source = fixturePath("vbr.mp3");
-    ASSERT_TRUE(m_player.open(source));
+    ASSERT_TRUE(m_player.open(QFile::encodeName(source)));
 
     standPausedAt(1500);
     const qint64 startMs = m_player.position();
@@ -178,7 +178,7 @@ qint64 framesWalked(const QByteArray &file, qint64 startOffset, qint64 endOffset
 TEST_F(MarkingTheCut, TheEndMarkCountsTheFramesOfTheCut)
 {
     const QString source = fixturePath("vbr.mp3");
-    ASSERT_TRUE(m_player.open(source));
+    ASSERT_TRUE(m_player.open(QFile::encodeName(source)));
     const QByteArray bytes = fileContents(source);
 
     // Both marks at one paused position: one frame holds both, the cut holds none.
@@ -246,7 +246,7 @@ TEST_F(MarkingTheCut, TimeLabelStandsFiftyPixelsRightOfThePressedButton)
 
 TEST_F(MarkingTheCut, EachMarkWritesTheMarkedTimeBesideItsButton)
 {
-    ASSERT_TRUE(m_player.open(fixturePath("long205.mp3")));
+    ASSERT_TRUE(m_player.open(QFile::encodeName(fixturePath("long205.mp3"))));
     m_canvas.setFont({QStringLiteral("WenQuanYi Micro Hei")}, 10);
     const QImage before = m_canvas.snapshot();
     standPausedAt(65500);

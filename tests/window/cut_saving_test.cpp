@@ -12,7 +12,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -66,11 +65,9 @@ protected:
         ASSERT_FALSE(m_source.isEmpty());
         writeAll(sourcePath(), m_source);
         Mp3Decoder decoder;
-        ASSERT_TRUE(decoder.open(sourcePath()));
+        ASSERT_TRUE(decoder.open(QFile::encodeName(sourcePath())));
         m_frames = decoder.frameMap();
 
-        m_pathBox = new QLineEdit(&m_window);
-        m_pathBox->setText(sourcePath());
         m_saveButton = new QPushButton(&m_window);
         m_dialog = std::make_unique<FileDialogControl>(&m_window);
         m_dialog->setDialogFilter("MP3|*.mp3");
@@ -79,7 +76,8 @@ protected:
             return m_answer ? m_answer(request) : std::optional<QString>();
         });
         m_saving = std::make_unique<CutSaving>(
-            m_state, [this]() -> const FrameMap & { return m_frames; }, m_pathBox, m_saveButton, *m_dialog, &m_window);
+            m_state, [this]() -> const FrameMap & { return m_frames; }, m_saveButton, *m_dialog, &m_window);
+        m_saving->recordLoadedSource(QFile::encodeName(sourcePath()));
         m_saving->setDesktopLocationLookup([this] { return m_desktopFolder; });
         m_saving->setWarningSink([this](const QString &text) { m_warnings << text; });
         m_saving->setSavedNotice([this](const QString &path, qint64 lengthMs) { m_notices.push_back({path, lengthMs}); });
@@ -88,12 +86,11 @@ protected:
     QString sourcePath() const { return m_folder.filePath("music/song.mp3"); }
     QString deskPath(const QString &name) const { return m_folder.filePath("desk/" + name); }
     QStringList deskFiles() const { return QDir(m_folder.filePath("desk")).entryList(QDir::Files | QDir::Hidden); }
-    // Writes a source and puts its path in the box, as a load of it would.
+    // Writes a source and records it as loaded, as a load of it would.
     void loadSource(const QString &path, const QByteArray &bytes)
     {
         writeAll(path, bytes);
-        m_pathBox->clear();
-        m_pathBox->setText(path);
+        m_saving->recordLoadedSource(QFile::encodeName(path));
     }
     void answerWith(const QString &path)
     {
@@ -112,7 +109,7 @@ protected:
     QByteArray expectedCut() const
     {
         const std::optional<AssembledCut> cut =
-            assembleCut(sourcePath(), m_frames, m_state.cutStartMs, m_state.cutEndMs);
+            assembleCut(QFile::encodeName(sourcePath()), m_frames, m_state.cutStartMs, m_state.cutEndMs);
         return cut ? cut->bytes : QByteArray();
     }
 
@@ -120,7 +117,6 @@ protected:
     QByteArray m_source;
     QString m_desktopFolder = m_folder.filePath("desk");
     QWidget m_window;
-    QLineEdit *m_pathBox = nullptr;
     QPushButton *m_saveButton = nullptr;
     std::unique_ptr<FileDialogControl> m_dialog;
     CutState m_state;

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <memory>
 #include <vector>
 
@@ -148,4 +151,26 @@ TEST_F(FileDropTest, ADragThatLeftOpensNothingAtALaterDrop)
     EXPECT_FALSE(dropped(empty));
     QCoreApplication::processEvents();
     EXPECT_TRUE(window.pathBox().text().isEmpty());
+}
+
+// A drop names the file by a URL whose path is percent-encoded bytes: a name that is not valid
+// UTF-8 (铃声.mp3 in GBK) reaches the player as those bytes and opens.
+TEST_F(FileDropTest, ANameThatIsNotUtf8Opens)
+{
+    const QByteArray nativePath = QFile::encodeName(folder.path()) + QByteArray("/\xc1\xe5\xc9\xf9.mp3");
+    const QByteArray bytes = [] {
+        QFile fixture(fixturePath(QStringLiteral("cbr.mp3")));
+        return fixture.open(QIODevice::ReadOnly) ? fixture.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(bytes.isEmpty());
+    const int descriptor = ::open(nativePath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(::write(descriptor, bytes.constData(), size_t(bytes.size())), bytes.size());
+    ::close(descriptor);
+
+    const auto data = carrying({QUrl::fromEncoded("file://" + nativePath.toPercentEncoding("/"))});
+    ASSERT_TRUE(entered(*data));
+    ASSERT_TRUE(dropped(*data));
+    EXPECT_TRUE(waitFor([&] { return window.pathBox().text() == QFile::decodeName(nativePath); }));
+    EXPECT_TRUE(window.startButton().isEnabled());
 }

@@ -8,6 +8,8 @@
 //   cut_save_bench SOURCE SECONDS FOLDER [--rounds N] [--sync fdatasync|fsync|none]
 //   cut_save_bench --save-once SOURCE TARGET     one save the program's way (to strace it)
 #include "bench_support.h"
+#include "mpeg/frame_map.h"
+#include "open_player.h"
 #include "cutting/file_bytes.h"
 #include "playback/media_player.h"
 
@@ -105,11 +107,11 @@ double timedMs(const std::function<bool()> &work)
 std::optional<ByteRange> middleCut(const QString &source, qint64 cutMs)
 {
     MediaPlayer player;
-    if (!player.open(source))
+    if (!openPlayer(player, source))
         return std::nullopt;
     const qint64 startMs = player.length() / 2;
-    const std::optional<qint64> begin = player.frameOffsetAtMs(startMs);
-    const std::optional<qint64> end = player.frameOffsetAtMs(startMs + cutMs);
+    const std::optional<qint64> begin = player.frameMap().offsetAtMs(startMs);
+    const std::optional<qint64> end = player.frameMap().offsetAtMs(startMs + cutMs);
     if (!begin || !end || *end <= *begin)
         return std::nullopt;
     return ByteRange{*begin, *end - *begin};

@@ -5,10 +5,11 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config googletest libgtest-dev
-  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libpulse-dev
   libqt6svg6 librsvg2-bin x11-apps
   libmpg123-dev mpg123 lame sox
   pulseaudio pulseaudio-utils
+  pipewire pipewire-pulse wireplumber dbus dbus-daemon
   xvfb xauth xdotool
   libx11-dev strace
   fonts-wqy-microhei

@@ -1,9 +1,9 @@
-#include "playback/sound_server_exit.h"
 #include "timeline/timeline_ruler.h"
 #include "window/main_window.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <memory>
@@ -29,7 +29,7 @@ int run(int argc, char **argv)
         MainWindow window(*ruler);
         window.onMainWindowCreated();
         if (!fileToOpen.isEmpty())
-            window.openFileWhenShown(fileToOpen);
+            window.openFileWhenShown(QFile::encodeName(fileToOpen));
         QApplication::exec();
     }
     return 0;
@@ -37,4 +37,4 @@ int run(int argc, char **argv)
 
 } // namespace
 
-int main(int argc, char **argv) { soundServerExit::endProcess(run(argc, argv)); }
+int main(int argc, char **argv) { return run(argc, argv); }

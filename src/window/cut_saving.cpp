@@ -6,29 +6,25 @@
 #include "cutting/desktop_folder.h"
 #include "cutting/file_bytes.h"
 #include "window/file_dialog_control.h"
+#include "window/session.h"
 
-#include <QLineEdit>
 #include <QPushButton>
 
-CutSaving::CutSaving(const CutState &state, QLineEdit *pathBox, QPushButton *saveButton, FileDialogControl &dialog,
+CutSaving::CutSaving(const CutState &state, const Session &session, QPushButton *saveButton, FileDialogControl &dialog,
                      QWidget *window, QObject *parent)
     : QObject(parent)
     , m_state(state)
-    , m_pathBox(pathBox)
+    , m_session(session)
     , m_dialog(dialog)
     , m_desktopLocation(standardDesktopLocation)
     , m_warn(warningBoxOver(window, QStringLiteral("保存")))
 {
     connect(saveButton, &QPushButton::clicked, this, &CutSaving::saveCut);
-    connect(pathBox, &QLineEdit::textChanged, this, &CutSaving::recordLoadedSource);
-    recordLoadedSource(pathBox->text());
 }
-
-void CutSaving::recordLoadedSource(const QString &path) { m_loadedSource = sourceIdentityOf(path); }
 
 void CutSaving::saveCut()
 {
-    const QString sourcePath = m_pathBox->text();
+    const QString sourcePath = m_session.path();
 
     // Problems are told before the dialog: nobody should pick a name for nothing.
     const qint64 count = m_state.cutEndOffset - m_state.cutStartOffset;
@@ -48,7 +44,7 @@ void CutSaving::saveCut()
         return;
     }
     // Looked at after the read, so that a file put in place before or during it is caught.
-    if (!m_loadedSource || sourceIdentityOf(sourcePath) != m_loadedSource) {
+    if (!m_session.identity() || sourceIdentityOf(sourcePath) != m_session.identity()) {
         m_warn(QStringLiteral("未保存：源文件在载入后已被修改或替换。"));
         return;
     }

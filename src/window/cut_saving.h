@@ -11,7 +11,7 @@
 #include <optional>
 
 class FileDialogControl;
-class QLineEdit;
+class Session;
 class QPushButton;
 class QWidget;
 
@@ -26,7 +26,7 @@ class CutSaving : public QObject
 
 public:
     // Warnings go to a message box parented to `window`; the desktop folder is the user's.
-    CutSaving(const CutState &state, QLineEdit *pathBox, QPushButton *saveButton, FileDialogControl &dialog,
+    CutSaving(const CutState &state, const Session &session, QPushButton *saveButton, FileDialogControl &dialog,
               QWidget *window, QObject *parent = nullptr);
 
     // Seams for tests: another desktop location, and warnings captured instead of shown.
@@ -36,14 +36,9 @@ public:
     void saveCut();
 
 private:
-    // The path box is written once, by the load of a file that opened: the file found there now
-    // is the one the marks are made on.
-    void recordLoadedSource(const QString &path);
-
     const CutState &m_state;
-    QLineEdit *m_pathBox;
+    const Session &m_session;
     FileDialogControl &m_dialog;
     DesktopLocationLookup m_desktopLocation;
     WarningSink m_warn;
-    std::optional<SourceIdentity> m_loadedSource;
 };

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QLineEdit>
@@ -65,11 +66,11 @@ MainWindow::MainWindow(TimelineRuler &ruler, QWidget *parent)
     , m_endButton(makeButton(QStringLiteral("按钮_结束位置"), QStringLiteral("结束位置"), layout::endButton))
     , m_saveButton(makeButton(QStringLiteral("按钮1"), QStringLiteral("保存"), layout::saveButton))
     , m_dialog(this)
-    , m_playback({m_canvas->surface(), ruler, m_player, m_dialog, *m_pathBox, *m_startButton, m_clock})
+    , m_playback({m_canvas->surface(), ruler, m_player, m_dialog, *m_pathBox, *m_startButton, m_clock, m_session})
     , m_transportButtons(m_canvas->surface())
     , m_pointerRouter({*this, m_canvas->surface(), m_transportButtons, m_playback, m_player})
     , m_cutMarking(m_cutState, m_player, ruler, m_canvas->surface(), {m_startButton, m_endButton, m_saveButton})
-    , m_cutSaving(m_cutState, m_pathBox, m_saveButton, m_dialog, this)
+    , m_cutSaving(m_cutState, m_session, m_saveButton, m_dialog, this)
     , m_keyShortcuts({*this, m_player, m_playback, m_pointerRouter, *m_startButton, *m_endButton, *m_saveButton})
 {
     setObjectName(QStringLiteral("MainWindow"));
@@ -104,6 +105,7 @@ MainWindow::MainWindow(TimelineRuler &ruler, QWidget *parent)
     m_canvas->installEventFilter(this);
     connect(&m_clock, &QTimer::timeout, &m_playback, &PlaybackControl::timerTick);
     connect(&m_playback, &PlaybackControl::stopped, &m_cutMarking, &CutMarking::eraseMarks);
+    connect(&m_playback, &PlaybackControl::fileClosed, &m_cutMarking, &CutMarking::forgetMarks);
 
     // Centred on the primary screen: (1920 − 310) / 2, (1080 − 354) / 2 is (805, 363).
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -150,23 +152,23 @@ void MainWindow::onMainWindowCreated()
     show();
 }
 
-void MainWindow::openFile(const QString &path)
+void MainWindow::openFile(const QByteArray &nativePath)
 {
-    m_dialog.setDialogFileName(path); // as the dialog leaves it after a choice
-    m_playback.loadFile(path);
+    m_dialog.setDialogFileName(QFile::decodeName(nativePath)); // as the dialog leaves it after a choice
+    m_playback.loadFile(nativePath);
 }
 
-void MainWindow::openFileWhenShown(const QString &path) { m_fileToOpenWhenShown = path; }
+void MainWindow::openFileWhenShown(const QByteArray &nativePath) { m_fileToOpenWhenShown = nativePath; }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!m_playback.hasFile() && !droppedMp3Path(event->mimeData()).isEmpty())
+    if (!droppedMp3Path(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void MainWindow::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (!m_playback.hasFile() && !droppedMp3Path(event->mimeData()).isEmpty())
+    if (!droppedMp3Path(event->mimeData()).isEmpty())
         event->acceptProposedAction();
     else
         event->ignore();
@@ -174,8 +176,8 @@ void MainWindow::dragMoveEvent(QDragMoveEvent *event)
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
-    const QString path = droppedMp3Path(event->mimeData());
-    if (m_playback.hasFile() || path.isEmpty()) {
+    const QByteArray path = QFile::encodeName(droppedMp3Path(event->mimeData()));
+    if (path.isEmpty()) {
         event->ignore();
         return;
     }
@@ -193,7 +195,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Paint && !m_fileToOpenWhenShown.isEmpty()) {
         // Runs once this first paint is on the screen.
         QMetaObject::invokeMethod(
-            this, [this, path = std::exchange(m_fileToOpenWhenShown, QString())] { openFile(path); },
+            this, [this, path = std::exchange(m_fileToOpenWhenShown, QByteArray())] { openFile(path); },
             Qt::QueuedConnection);
     } else if (event->type() == QEvent::ToolTip) {
         // The painted transport buttons are no widgets: their keys are told over their hit boxes.

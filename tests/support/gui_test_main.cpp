@@ -3,8 +3,6 @@
 // still starts, offscreen, so that its cases can say they were skipped.
 #include <QApplication>
 
-#include "playback/sound_server_exit.h"
-
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
@@ -12,11 +10,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    int result = 0;
-    {
-        QApplication application(argc, argv);
-        ::testing::InitGoogleTest(&argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    soundServerExit::endProcess(result);
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }

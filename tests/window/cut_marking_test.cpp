@@ -1,5 +1,6 @@
 #include "mpeg/frame_map.h"
 #include "playback/media_player.h"
+#include "support/player_loading.h"
 #include "support/file_contents.h"
 #include "support/fixtures.h"
 #include "support/rendered_text.h"
@@ -141,7 +142,7 @@ TEST_F(MarkingTheCut, WithoutAFileBothOffsetsAreZero)
 TEST_F(MarkingTheCut, OffsetsComeFromTheFramesHoldingTheMarkedTimes)
 {
     const QString source = fixturePath("vbr.mp3");
-    ASSERT_TRUE(m_player.open(source));
+    ASSERT_TRUE(openAndWait(m_player, source));
 
     standPausedAt(1500);
     const qint64 startMs = m_player.position();
@@ -150,8 +151,8 @@ TEST_F(MarkingTheCut, OffsetsComeFromTheFramesHoldingTheMarkedTimes)
     const qint64 endMs = m_player.position();
     m_marking->markEnd();
 
-    EXPECT_EQ(m_state.cutStartOffset, *m_player.frameOffsetAtMs(startMs) + 1);
-    EXPECT_EQ(m_state.cutEndOffset, *m_player.frameOffsetAtMs(endMs) + 1);
+    EXPECT_EQ(m_state.cutStartOffset, *frameOffsetAtMs(m_player, startMs) + 1);
+    EXPECT_EQ(m_state.cutEndOffset, *frameOffsetAtMs(m_player, endMs) + 1);
     EXPECT_GT(m_state.cutEndOffset, m_state.cutStartOffset);
 }
 
@@ -174,7 +175,7 @@ qint64 framesWalked(const QByteArray &file, qint64 startOffset, qint64 endOffset
 TEST_F(MarkingTheCut, TheEndMarkCountsTheFramesOfTheCut)
 {
     const QString source = fixturePath("vbr.mp3");
-    ASSERT_TRUE(m_player.open(source));
+    ASSERT_TRUE(openAndWait(m_player, source));
     const QByteArray bytes = fileContents(source);
 
     // Both marks at one paused position: one frame holds both, the cut holds none.
@@ -242,7 +243,7 @@ TEST_F(MarkingTheCut, TimeLabelStandsFiftyPixelsRightOfThePressedButton)
 
 TEST_F(MarkingTheCut, EachMarkWritesTheMarkedTimeBesideItsButton)
 {
-    ASSERT_TRUE(m_player.open(fixturePath("long205.mp3")));
+    ASSERT_TRUE(openAndWait(m_player, fixturePath("long205.mp3")));
     m_canvas.setFont({QStringLiteral("WenQuanYi Micro Hei")}, 10);
     const QImage before = m_canvas.snapshot();
     standPausedAt(65500);

@@ -2,6 +2,7 @@
 #include "support/file_size_limit.h"
 #include "support/qstring_printer.h"
 #include "window/cut_saving.h"
+#include "window/session.h"
 #include "window/file_dialog_control.h"
 
 #include <QDateTime>
@@ -54,8 +55,7 @@ protected:
             m_source[index] = char(index * 13 % 256);
         writeAll(sourcePath(), m_source);
 
-        m_pathBox = new QLineEdit(&m_window);
-        m_pathBox->setText(sourcePath());
+        m_session.setLoaded(QFile::encodeName(sourcePath()));
         m_saveButton = new QPushButton(&m_window);
         m_dialog = std::make_unique<FileDialogControl>(&m_window);
         m_dialog->setDialogFilter("MP3|*.mp3");
@@ -63,7 +63,7 @@ protected:
             m_requests.push_back(request);
             return m_answer ? m_answer(request) : std::optional<QString>();
         });
-        m_saving = std::make_unique<CutSaving>(m_state, m_pathBox, m_saveButton, *m_dialog, &m_window);
+        m_saving = std::make_unique<CutSaving>(m_state, m_session, m_saveButton, *m_dialog, &m_window);
         m_saving->setDesktopLocationLookup([this] { return m_desktopFolder; });
         m_saving->setWarningSink([this](const QString &text) { m_warnings << text; });
     }
@@ -71,12 +71,11 @@ protected:
     QString sourcePath() const { return m_folder.filePath("music/song.mp3"); }
     QString deskPath(const QString &name) const { return m_folder.filePath("desk/" + name); }
     QStringList deskFiles() const { return QDir(m_folder.filePath("desk")).entryList(QDir::Files | QDir::Hidden); }
-    // Writes a source and puts its path in the box, as a load of it would.
+    // Writes a source and records it as loaded, as a load of it would.
     void loadSource(const QString &path, const QByteArray &bytes)
     {
         writeAll(path, bytes);
-        m_pathBox->clear();
-        m_pathBox->setText(path);
+        m_session.setLoaded(QFile::encodeName(path));
     }
     void answerWith(const QString &path)
     {
@@ -92,7 +91,7 @@ protected:
     QByteArray m_source;
     QString m_desktopFolder = m_folder.filePath("desk");
     QWidget m_window;
-    QLineEdit *m_pathBox = nullptr;
+    Session m_session;
     QPushButton *m_saveButton = nullptr;
     std::unique_ptr<FileDialogControl> m_dialog;
     CutState m_state;

@@ -2,27 +2,19 @@
 // window, written as plainly as Qt allows. A frameless 310 x 354 window with rounded corners,
 // centred on the screen; an RGB32 QImage canvas (gradient, lines, a ruler, text in the program's
 // CJK font) that paintEvent only copies; a read-only QLineEdit and three disabled QPushButtons
-// in the same font. Qt Multimedia is linked; with --audio-sink the default output is looked up
-// and a QAudioSink constructed before the window shows, for comparison with a program that does
-// the same at start.
+// in the same font.
 //
-// Usage: bare_window [--audio-sink]
+// Usage: bare_window
 #include <QApplication>
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
 #include <QImage>
 #include <QLineEdit>
 #include <QLinearGradient>
-#include <QMediaDevices>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegion>
 #include <QScreen>
 #include <QWidget>
-
-#include <memory>
 
 namespace {
 
@@ -99,16 +91,6 @@ QRegion roundedRegion(QSize size, int corner)
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
-    std::unique_ptr<QAudioSink> sink;
-    if (application.arguments().contains(QStringLiteral("--audio-sink"))) {
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        QAudioFormat format;
-        format.setSampleRate(44100);
-        format.setChannelCount(2);
-        format.setSampleFormat(QAudioFormat::Int16);
-        sink = std::make_unique<QAudioSink>(device, format);
-    }
-
     QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
     window.setFixedSize(windowSize);
     window.setMask(roundedRegion(windowSize, 5));

@@ -17,6 +17,7 @@
 // RssFile only when mapped. WARMUP, a short MP3, is opened first so that one-off costs (libmpg123's
 // tables, the worker's arena and stack) are not charged to the file measured.
 #include "bench_support.h"
+#include "open_player.h"
 #include "playback/media_player.h"
 
 #include <QCoreApplication>
@@ -147,7 +148,7 @@ double timeOpenMs(const QString &path, int &lengthMs)
 {
     MediaPlayer player;
     const double startMs = bench::monotonicMs();
-    const bool opened = player.open(QFile::encodeName(path));
+    const bool opened = openPlayer(player, path);
     const double elapsedMs = bench::monotonicMs() - startMs;
     lengthMs = opened ? player.length() : -1;
     return opened ? elapsedMs : -1;
@@ -230,7 +231,7 @@ bool benchMemory(const QString &path, const QString &warmUpPath)
     MediaPlayer player;
     const long long heapBefore = bench::heapInUseBytes();
     const long long anonBeforeKiB = bench::statusKiB("RssAnon");
-    if (!player.open(QFile::encodeName(path)))
+    if (!openPlayer(player, path))
         return false;
     const long long heapAdded = bench::heapInUseBytes() - heapBefore;
     const long long anonAddedKiB = bench::statusKiB("RssAnon") - anonBeforeKiB;

@@ -1,22 +1,20 @@
 // Figures for the MP3 player on a long file:
-//   decode  CPU seconds to decode the whole file through the playback source, against the mpg123
+//   decode  CPU seconds to decode the whole file as the audio output does, against the mpg123
 //           command-line player decoding it with no output (mpg123 -t), alternating, medians;
 //   gaps    the longest wait between event-loop iterations while loading, playing and seeking,
 //           each next to an idle event loop (nothing open, nothing playing) timed as long.
 //
 // Usage: playback_bench FILE [decode runs]
 #include "bench_support.h"
-#include "playback/decoder_device.h"
+#include "open_player.h"
 #include "playback/media_player.h"
 #include "playback/mp3_decoder.h"
 
-#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QMediaDevices>
 #include <QTimer>
 
 #include <spawn.h>
@@ -42,17 +40,16 @@ double childCpuSeconds(const char *program, std::vector<const char *> arguments)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// CPU seconds of this process to decode the whole file through the sink's pull source.
+// CPU seconds of this process to decode the whole file as the audio output does, a chunk at a time.
 double decodeCpuSeconds(const QString &path)
 {
     Mp3Decoder decoder;
     if (!decoder.open(QFile::encodeName(path)))
         return -1;
-    DecoderDevice source(decoder);
     std::vector<char> buffer(64 * 1024);
     const double before = bench::processCpuSeconds();
-    while (!source.atEnd())
-        source.read(buffer.data(), qint64(buffer.size()));
+    while (!decoder.atEnd())
+        decoder.read(buffer.data(), qint64(buffer.size()));
     return bench::processCpuSeconds() - before;
 }
 
@@ -159,7 +156,7 @@ bool benchGaps(const QString &path)
     {
         QEventLoop loop;
         QTimer::singleShot(0, &loop, [&] {
-            opened = player.open(QFile::encodeName(path));
+            opened = openPlayer(player, path);
             loop.quit();
         });
         loop.exec();
@@ -215,7 +212,5 @@ int main(int argc, char **argv)
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    std::printf("audio output: %s\n",
-                QMediaDevices::defaultAudioOutput().isNull() ? "none (silent clock)" : "default device");
     return benchDecode(path, runs) && benchGaps(path) ? 0 : 1;
 }

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# CPU seconds per minute of audio while playing, against two anchors playing the same file into the
-# same sink: mpg123 -o pulse, and bench/bare_player, the plainest Qt program that plays it (Qt's
-# sink fed by libmpg123), which shows what the stack itself costs. The three run in turn, in a
-# rotating order, for ROUNDS rounds; each ratio is the median of the rounds' ratios.
+# CPU seconds per minute of audio while playing, against mpg123 -o pulse playing the same file into
+# the same sink. The two alternate, in a rotating order, for ROUNDS pairs; the ratio is the median of
+# the pairs' ratios. Wake-ups per second of the whole process are the second figure.
 #
 # Which player is measured (BENCH_PLAY_PATH):
 #   program  the real program, started as `quenvox FILE`, then PlayLoad pressed with xdotool at
@@ -70,12 +69,6 @@ start_engine() {
   wait_for_stream "$player_pid" 10
 }
 
-start_bare_player() {
-  "$build/bench/bare_player" "$file" >/dev/null 2>&1 &
-  player_pid=$!
-  wait_for_stream "$player_pid" 10
-}
-
 start_mpg123() {
   mpg123 -q -o pulse "$file" >/dev/null 2>&1 &
   player_pid=$!
@@ -116,26 +109,25 @@ if [[ $path == program ]]; then
 else
   ours=start_engine label="engine stand-in (play_file: MediaPlayer, no window)"
 fi
-echo "playback $(basename "$file"): $label, against Qt's sink alone (bare_player) and mpg123 -o pulse;" \
-  "$seconds s measured per run, $rounds rounds"
+echo "playback $(basename "$file"): $label, against mpg123 -o pulse;" \
+  "$seconds s measured per run, $rounds pairs"
 
-players=("$ours" start_bare_player start_mpg123)
-# One player's figures in the round being measured.
+players=("$ours" start_mpg123)
+# One player's figures in the pair being measured.
 show() { printf '%.3f CPU s/min (stat %.3f, %.0f wake-ups/s)' "${cpu[$1]}" "${stat[$1]}" "${wake[$1]}"; }
-# Each round sets every player's figures anew.
+# Each pair sets both players' figures anew.
 declare -A cpu stat wake
 results=()
 for round in $(seq "$rounds"); do
-  for turn in 0 1 2; do
-    player=${players[$(((round + turn) % 3))]}
+  for turn in 0 1; do
+    player=${players[$(((round + turn) % 2))]}
     read -r ns ticks wakeups < <(measure "$player") || true
     [[ -n "${ns:-}" ]] || exit 1
     cpu[$player]=$ns stat[$player]=$ticks wake[$player]=$wakeups
     ns=
   done
-  printf '  round %d: ours %s, bare Qt player %s, mpg123 %s\n' "$round" "$(show "$ours")" \
-    "$(show start_bare_player)" "$(show start_mpg123)"
-  results+=("${cpu[$ours]} ${cpu[start_bare_player]} ${cpu[start_mpg123]} ${wake[$ours]} ${wake[start_bare_player]} ${wake[start_mpg123]}")
+  printf '  pair %d: ours %s, mpg123 %s\n' "$round" "$(show "$ours")" "$(show start_mpg123)"
+  results+=("${cpu[$ours]} ${cpu[start_mpg123]} ${wake[$ours]} ${wake[start_mpg123]}")
 done
 
 what="engine stand-in"
@@ -145,14 +137,10 @@ printf '%s\n' "${results[@]}" | awk -v what="$what" '
     for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (values[j] < values[i]) { swap = values[i]; values[i] = values[j]; values[j] = swap }
     return n % 2 ? values[(n + 1) / 2] : (values[n / 2] + values[n / 2 + 1]) / 2
   }
-  {
-    n++; ours[n] = $1; bare[n] = $2; ref[n] = $3; to_ref[n] = $1 / $3; to_bare[n] = $1 / $2; bare_to_ref[n] = $2 / $3
-    ours_wake[n] = $4; bare_wake[n] = $5; ref_wake[n] = $6
-  }
+  { n++; ours[n] = $1; ref[n] = $2; to_ref[n] = $1 / $2; ours_wake[n] = $3; ref_wake[n] = $4 }
   END {
-    printf "  medians: ours %.3f, bare Qt player %.3f, mpg123 %.3f CPU s per minute of audio\n", median(ours, n), median(bare, n), median(ref, n)
-    printf "  ratios (medians of the rounds): ours / mpg123 %.2f, ours / bare Qt player %.2f, bare Qt player / mpg123 %.2f\n", median(to_ref, n), median(to_bare, n), median(bare_to_ref, n)
-    printf "row\tplayback CPU, %s (CPU s/min)\t%.3f\t%.3f\t%.2f\t<= 1.2\n", what, median(ours, n), median(ref, n), median(to_ref, n)
-    printf "row\tplayback CPU against Qt sink alone (CPU s/min)\t%.3f\t%.3f\t%.2f\t-\n", median(ours, n), median(bare, n), median(to_bare, n)
-    printf "row\tplayback wake-ups, %s (per s)\t%.0f\t%.0f\t%.2f\t-\n", what, median(ours_wake, n), median(ref_wake, n), median(ours_wake, n) / median(ref_wake, n)
+    printf "  medians: ours %.3f, mpg123 %.3f CPU s per minute of audio; wake-ups/s ours %.1f, mpg123 %.1f\n", median(ours, n), median(ref, n), median(ours_wake, n), median(ref_wake, n)
+    printf "  ratio (median of the pairs): ours / mpg123 %.2f\n", median(to_ref, n)
+    printf "row\tplayback CPU, %s (CPU s/min)\t%.3f\t%.3f\t%.2f\t<= 0.7\n", what, median(ours, n), median(ref, n), median(to_ref, n)
+    printf "row\tplayback wake-ups, %s (per s)\t%.1f\t%.1f\t%.2f\t<= 20 /s\n", what, median(ours_wake, n), median(ref_wake, n), median(ours_wake, n) / median(ref_wake, n)
   }'

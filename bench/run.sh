@@ -26,7 +26,7 @@ start_pairs=${BENCH_START_PAIRS:-$(pick 7 5)}
 screen_width=1920 screen_height=1080
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUENVOX_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j2 --target quenvox load_bench playback_bench play_file cut_save_bench bare_window bare_player \
+cmake --build "$build" -j2 --target quenvox load_bench playback_bench play_file cut_save_bench bare_window \
   paint_watch >/dev/null
 "$top/bench/make_data.sh" "$data"
 three_min="$data/three_min_128k.mp3"
@@ -116,6 +116,7 @@ awk -F '\t' '
   function verdict(ours, ratio, goal,   limit) {
     if (goal == "-") return ""
     limit = goal; sub(/^[<=]+ */, "", limit); limit += 0
+    if (goal ~ / \/s$/) return (ours + 0 <= limit) ? "met" : "missed"
     if (goal ~ / ms$/) return (ours + 0 < limit) ? "met" : "missed"
     return (ratio + 0 <= limit) ? "met" : "missed"
   }

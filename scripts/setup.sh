@@ -9,8 +9,8 @@ set -euo pipefail
 # To build and run the program.
 program_packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins qt6-wayland
-  libmpg123-dev libtag1-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-wayland
+  libmpg123-dev libtag1-dev libpulse-dev
   librsvg2-bin
   fonts-wqy-microhei
 )
@@ -19,8 +19,9 @@ program_packages=(
 test_packages=(
   googletest libgtest-dev
   libqt6svg6 x11-apps
-  mpg123 lame sox ffmpeg dbus-daemon
+  mpg123 lame sox ffmpeg
   pulseaudio pulseaudio-utils
+  pipewire pipewire-pulse wireplumber dbus dbus-daemon
   xvfb xauth xdotool
   libx11-dev strace linux-libc-dev
   desktop-file-utils appstream dpkg-dev file lintian

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test through CTest, headless: the tests get an
-# X server (Xvfb) and a PulseAudio daemon with a null sink of their own, stopped by process id at
-# the end whatever happens.
+# X server (Xvfb) and a PulseAudio daemon with a null sink of their own; then the heard-playback
+# suite runs once more against a headless PipeWire (pipewire, wireplumber and pipewire-pulse on a
+# private runtime folder and session bus). Everything started is stopped by process id at the end
+# whatever happens.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/build.sh" --tests
@@ -54,3 +56,29 @@ export DISPLAY=":$(head -n 1 "$scratch/display")"
 
 cd "$build"
 ctest --output-on-failure -j2 "$@"
+
+# The same client against PipeWire's PulseAudio service, on a null sink of its own. Skipped when a
+# selection of tests was asked for on the command line.
+[[ $# -eq 0 ]] || exit 0
+pw="$scratch/pipewire"
+mkdir -p "$pw/home" "$pw/run"
+chmod 700 "$pw/run"
+export HOME="$pw/home" XDG_RUNTIME_DIR="$pw/run" DBUS_SESSION_BUS_ADDRESS="unix:path=$pw/bus"
+unset PULSE_SERVER PULSE_COOKIE
+dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" >"$pw/dbus.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [[ -S "$pw/bus" ]] && break; sleep 0.1; done
+pipewire >"$pw/pipewire.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [[ -S "$pw/run/pipewire-0" ]] && break; sleep 0.1; done
+wireplumber >"$pw/wireplumber.log" 2>&1 &
+pids+=($!)
+pipewire-pulse >"$pw/pipewire-pulse.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [[ -S "$pw/run/pulse/native" ]] && break; sleep 0.1; done
+[[ -S "$pw/run/pulse/native" ]] || { echo "PipeWire did not start:"; cat "$pw"/*.log; exit 1; }
+export PULSE_SERVER="unix:$pw/run/pulse/native"
+pactl load-module module-null-sink sink_name=test_null rate=44100 channels=2 >/dev/null
+pactl set-default-sink test_null
+echo "== heard playback against $(pactl info | sed -n 's/^Server Name: //p')"
+ctest --output-on-failure -R '^heard_playback_test$'

@@ -1,5 +1,4 @@
 #include "app/command_line.h"
-#include "playback/sound_server_exit.h"
 #include "timeline/timeline_ruler.h"
 #include "window/main_window.h"
 
@@ -72,4 +71,4 @@ int run(int argc, char **argv)
 
 } // namespace
 
-int main(int argc, char **argv) { soundServerExit::endProcess(run(argc, argv)); }
+int main(int argc, char **argv) { return run(argc, argv); }

@@ -1,85 +1,49 @@
 #include "playback/media_player.h"
 
 #include "mpeg/frame_map.h"
-#include "playback/decoder_device.h"
 #include "playback/mp3_decoder.h"
-#include "playback/silent_clock.h"
+#include "playback/pulse_output.h"
+#include "playback/silent_output.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QEventLoop>
-#include <QMediaDevices>
-#include <QPointer>
+#include <QFile>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
-#include <utility>
-
-namespace {
-// Without a sink the source is read this often, this far ahead of the silent clock.
-constexpr int silentReadIntervalMs = 100;
-constexpr qint64 silentReadAheadMs = 500;
-} // namespace
-
-// What plays: a sink reading a source that decodes from a decoder, declared in the order they must
-// die (the sink reads the source, the source reads the decoder). Without a sink the silent clock
-// keeps the time and reads the source itself.
-struct MediaPlayer::Output
-{
-    std::shared_ptr<Mp3Decoder> decoder;
-    std::unique_ptr<DecoderDevice> source;
-    // A new sink for every start: one sink stopped and started again may stall without an error.
-    std::unique_ptr<QAudioSink> sink;
-};
 
 struct MediaPlayer::Private
 {
     std::shared_ptr<Mp3Decoder> decoder; // the open file
-    Output output;
-    SilentClock silentClock;
-    QTimer silentReadTimer;
-    // Fires when the heard position should have reached the end of the file.
+    PulseOutput sound;
+    SilentOutput silent;
+    AudioOutput *output = nullptr; // the one playing or paused; null while stopped
     QTimer endTimer;
     Status state = Status::NotReady;
     bool pauseToggle = false;
-    qint64 seekBaseMs = 0;     // where the current start began
-    qint64 heardAtPauseMs = 0; // heard since that start when the pause began
-    qint64 stoppedAtMs = 0;    // the position while stopped
-    // Bumped by every open and close, so that an open whose scan was overtaken drops its result.
+    qint64 stoppedAtMs = 0; // the position while stopped
+    // Bumped by every open and close, so that a load that was overtaken drops its result.
     quint64 openGeneration = 0;
-    OpenFailure lastOpenFailure = OpenFailure::None;
-    // The decoder that open() is scanning on a worker, and that worker.
+    // The decoder being loaded on a worker, and that worker.
     std::shared_ptr<Mp3Decoder> loadingDecoder;
-    QThread *loadingWorker = nullptr;
+    std::unique_ptr<QThread> loadingWorker;
 
     // Stops a running scan at its next read and waits the moment it takes the worker to end.
     void cancelLoad()
     {
-        if (!loadingDecoder)
+        if (!loadingWorker)
             return;
         loadingDecoder->cancelOpen();
         loadingWorker->wait();
+        loadingWorker.reset();
         loadingDecoder.reset();
-        loadingWorker = nullptr;
     }
 
     qint64 lengthMs() const { return decoder ? decoder->lengthMs() : 0; }
-    qint64 heardSinceStartMs() const
-    {
-        if (state == Status::Paused)
-            return heardAtPauseMs;
-        return output.sink ? output.sink->processedUSecs() / 1000 : silentClock.elapsedMs();
-    }
-    // The end of the audio the source has given since the start.
-    qint64 decodedEndMs() const { return seekBaseMs + (output.source ? output.source->deliveredMs() : 0); }
-    // Where this playback ends: the length, or, once the source can give no more, the end of what it gave.
+    // Where this playback ends: the length, or, once the decoder can give no more, the end of what it gave.
     qint64 endMs() const
     {
-        if (!output.source || !output.source->atEnd())
-            return lengthMs();
-        return std::min(lengthMs(), decodedEndMs());
+        const std::optional<qint64> audioEndMs = output ? output->audioEndMs() : std::nullopt;
+        return std::min(lengthMs(), audioEndMs.value_or(lengthMs()));
     }
 };
 
@@ -89,62 +53,48 @@ MediaPlayer::MediaPlayer(QObject *parent)
 {
     d->endTimer.setSingleShot(true);
     connect(&d->endTimer, &QTimer::timeout, this, &MediaPlayer::checkForEnd);
-    d->silentReadTimer.setInterval(silentReadIntervalMs);
-    connect(&d->silentReadTimer, &QTimer::timeout, this, &MediaPlayer::readSilently);
+    connect(&d->sound, &AudioOutput::lost, this, &MediaPlayer::onSoundLost);
 }
 
 MediaPlayer::~MediaPlayer()
 {
     ++d->openGeneration;
     d->cancelLoad();
-    // Events run by the teardown below find nothing open, so they start nothing.
-    d->decoder.reset();
-    d->state = Status::NotReady;
-    const Output old = takeOutput();
+    stopOutput();
 }
 
-bool MediaPlayer::open(const QByteArray &nativePath)
+void MediaPlayer::open(const QByteArray &nativePath)
 {
     close();
     const quint64 generation = ++d->openGeneration;
-    d->lastOpenFailure = OpenFailure::None;
-
-    // The scan reads the whole file: it runs on a worker while this thread keeps its events turning.
-    // A close, another open or the player's end meanwhile cancels it.
+    // The scan reads the whole file: it runs on a worker, and its end is posted back here.
     auto decoder = std::make_shared<Mp3Decoder>();
-    bool opened = false;
-    std::unique_ptr<QThread> worker(QThread::create([decoder, nativePath, &opened] { opened = decoder->open(nativePath); }));
-    QEventLoop loop;
-    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    QPointer<MediaPlayer> alive(this);
     d->loadingDecoder = decoder;
-    d->loadingWorker = worker.get();
-    worker->start();
-    loop.exec();
-    // The loop ends before the scan only when the application quits, which drops the load.
-    const bool abandoned = !worker->isFinished();
-    if (abandoned)
-        decoder->cancelOpen();
-    worker->wait();
+    d->loadingWorker.reset(QThread::create([decoder, nativePath] { decoder->open(nativePath); }));
+    connect(d->loadingWorker.get(), &QThread::finished, this, [this, generation] { finishLoad(generation); });
+    d->loadingWorker->start();
+    emit loading();
+}
 
-    if (!alive)
-        return false;
-    if (d->loadingDecoder == decoder) {
-        d->loadingDecoder.reset();
-        d->loadingWorker = nullptr;
+void MediaPlayer::finishLoad(quint64 generation)
+{
+    if (generation != d->openGeneration || !d->loadingWorker)
+        return;
+    d->loadingWorker->wait(); // already finished: this orders its writes before the reads below
+    d->loadingWorker.reset();
+    std::shared_ptr<Mp3Decoder> decoder = std::exchange(d->loadingDecoder, nullptr);
+    const OpenFailure failure = decoder->openFailure();
+    if (failure != OpenFailure::None || decoder->sampleRate() <= 0) {
+        emit loadFailed(failure == OpenFailure::None ? OpenFailure::NotMp3 : failure);
+        return;
     }
-    if (abandoned || generation != d->openGeneration)
-        return false;
-    d->lastOpenFailure = decoder->openFailure();
-    if (!opened)
-        return false;
     d->decoder = std::move(decoder);
     d->stoppedAtMs = 0;
     setState(Status::Stopped);
-    return true;
+    emit loaded();
 }
 
-OpenFailure MediaPlayer::lastOpenFailure() const { return d->lastOpenFailure; }
+bool MediaPlayer::isLoading() const { return d->loadingWorker != nullptr; }
 
 bool MediaPlayer::close()
 {
@@ -152,7 +102,7 @@ bool MediaPlayer::close()
     d->cancelLoad();
     if (!d->decoder)
         return false;
-    const Output old = takeOutput();
+    stopOutput();
     d->decoder.reset();
     setState(Status::NotReady);
     return true;
@@ -173,7 +123,7 @@ int MediaPlayer::position() const
     case Status::Paused:
         break;
     }
-    return int(std::min(d->seekBaseMs + d->heardSinceStartMs(), d->endMs()));
+    return int(std::min(d->output->heardMs(), d->endMs()));
 }
 
 int MediaPlayer::lengthSeconds() const { return length() / 1000; }
@@ -190,7 +140,7 @@ bool MediaPlayer::play(int fromMs)
     case Status::Playing:
         return true;
     case Status::Paused:
-        return resumeOutput();
+        return resume();
     case Status::Stopped:
         // Stopped means at the beginning, or at the end after playing to it: either way playing on
         // starts from the beginning.
@@ -206,20 +156,11 @@ bool MediaPlayer::togglePause()
     const bool resuming = d->pauseToggle;
     d->pauseToggle = !d->pauseToggle;
     if (resuming)
-        return d->state == Status::Paused && resumeOutput();
+        return d->state == Status::Paused && resume();
     if (d->state != Status::Playing)
         return false;
     d->endTimer.stop();
-    d->silentReadTimer.stop();
-    // A suspended sink answers with the value of its last query, which may be a second old: what was
-    // heard is read at the moment of the pause and kept for the whole of it.
-    if (d->output.sink) {
-        d->heardAtPauseMs = d->output.sink->processedUSecs() / 1000;
-        d->output.sink->suspend();
-    } else {
-        d->silentClock.pause();
-        d->heardAtPauseMs = d->silentClock.elapsedMs();
-    }
+    d->output->pause();
     setState(Status::Paused);
     return true;
 }
@@ -228,17 +169,10 @@ bool MediaPlayer::stop()
 {
     if (!d->decoder)
         return false;
-    const Output old = takeOutput();
+    stopOutput();
     d->stoppedAtMs = 0;
     setState(Status::Stopped);
     return true;
-}
-
-std::optional<qint64> MediaPlayer::frameOffsetAtMs(qint64 positionMs) const
-{
-    if (!d->decoder)
-        return std::nullopt;
-    return d->decoder->frameMap().offsetAtMs(positionMs);
 }
 
 const FrameMap &MediaPlayer::frameMap() const
@@ -255,97 +189,58 @@ void MediaPlayer::setState(Status state)
     emit statusChanged(state);
 }
 
-// Tearing a sink down runs pending events (its destructor processes them), so a press can be handled
-// in the middle of a stop, a seek, a close or an end. Every such path therefore takes the output out
-// of the player first, then sets the state it leads to, and lets the old output die last, when its
-// own scope ends. A press handled then comes after that action and wins: it finds no trace of the
-// old output, and nothing afterwards touches the state or the output it leaves.
-MediaPlayer::Output MediaPlayer::takeOutput()
+void MediaPlayer::stopOutput()
 {
     d->endTimer.stop();
-    d->silentReadTimer.stop();
-    Output old = std::exchange(d->output, {});
-    if (old.sink) {
-        old.sink->disconnect(this);
-        old.sink->stop();
-    }
-    return old;
+    if (AudioOutput *output = std::exchange(d->output, nullptr))
+        output->stop();
 }
 
+// The sound server first, which reconnects when it was lost; the silent clock when it cannot seek
+// there, and the end of playback when neither can.
 bool MediaPlayer::startAt(qint64 positionMs)
 {
-    const Output old = takeOutput();
-    // A sink that could not start is torn down with the old output, after the new state is set.
-    std::unique_ptr<QAudioSink> unusableSink;
-    Output &output = d->output;
-    output.decoder = d->decoder;
-    Mp3Decoder &decoder = *output.decoder;
-    if (!decoder.seekToSample(positionMs * decoder.sampleRate() / 1000)) {
+    stopOutput();
+    for (AudioOutput *output : {static_cast<AudioOutput *>(&d->sound), static_cast<AudioOutput *>(&d->silent)}) {
+        if (output->start(d->decoder, positionMs)) {
+            d->output = output;
+            break;
+        }
+    }
+    if (!d->output) {
         // The file can no longer be read there: playback ends as at the end of the file.
-        output = {};
         d->stoppedAtMs = positionMs;
         setState(Status::Stopped);
         return false;
     }
-    d->seekBaseMs = positionMs;
-    output.source = std::make_unique<DecoderDevice>(decoder);
-
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    QAudioFormat format;
-    format.setSampleRate(decoder.sampleRate());
-    format.setChannelCount(decoder.channels());
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (!device.isNull() && device.isFormatSupported(format)) {
-        auto sink = std::make_unique<QAudioSink>(device, format);
-        sink->start(output.source.get());
-        if (sink->error() == QAudio::NoError && sink->state() != QAudio::StoppedState) {
-            connect(sink.get(), &QAudioSink::stateChanged, this, &MediaPlayer::onSinkStateChanged);
-            output.sink = std::move(sink);
-        } else {
-            unusableSink = std::move(sink);
-        }
-    }
-    if (!output.sink) {
-        d->silentClock.start();
-        d->silentReadTimer.start();
-    }
     setState(Status::Playing);
     scheduleEndCheck();
     return true;
 }
 
-// A sink's count never falls below its last answer, the one read at the pause, and stands still while
-// suspended, so the position goes on from the one frozen at the pause.
-bool MediaPlayer::resumeOutput()
+bool MediaPlayer::resume()
 {
-    if (d->output.sink) {
-        d->output.sink->resume();
-    } else {
-        d->silentClock.resume();
-        d->silentReadTimer.start();
-    }
+    d->output->resume();
     setState(Status::Playing);
     scheduleEndCheck();
     return true;
 }
 
+// The end can come sooner than the length says when the file can decode no further, which only
+// the decoding finds out, so playback looks again at least every endCheckIntervalMs.
 void MediaPlayer::scheduleEndCheck()
 {
     const qint64 remainingMs = d->endMs() - position();
-    d->endTimer.start(int(std::max<qint64>(0, remainingMs)));
+    d->endTimer.start(int(std::clamp<qint64>(remainingMs, 0, endCheckIntervalMs)));
 }
 
-// The end is reached when what was heard reaches the end of the audio. A sink may report a little less
-// than it played once it has drained, so an idle sink whose source is exhausted also counts as the end.
+// The end is reached when what was heard reaches the end of the audio.
 void MediaPlayer::checkForEnd()
 {
     if (d->state != Status::Playing)
         return;
-    const Output &output = d->output;
-    const bool drained =
-        output.sink && output.sink->state() == QAudio::IdleState && output.source && output.source->atEnd();
     const qint64 endMs = d->endMs();
-    if (position() < endMs && !drained) {
+    if (position() < endMs) {
         scheduleEndCheck();
         return;
     }
@@ -353,54 +248,36 @@ void MediaPlayer::checkForEnd()
     // changed on disk): playback ends as at the end of the file, but where the audio ended, which is
     // what was heard. One that ends within a few frames of the length has simply reached it.
     const qint64 stoppedAtMs = endMs + shortEndToleranceMs >= d->lengthMs() ? d->lengthMs() : endMs;
-    const Output old = takeOutput();
+    stopOutput();
     d->stoppedAtMs = stoppedAtMs;
     setState(Status::Stopped);
 }
 
-// With no sink the silent clock stands in for one: the source is read at the pace of the clock, a
-// little ahead as a sink's buffer would be, so a file that can decode no further ends here too.
-void MediaPlayer::readSilently()
+// The server refused or went away: a stretch it carried goes on on the silent clock from what was
+// heard, paused if it was paused.
+void MediaPlayer::onSoundLost()
 {
-    DecoderDevice *source = d->output.source.get();
-    if (d->state != Status::Playing || d->output.sink || !source)
+    // News of an earlier connection, overtaken by a play that connects again, is left behind.
+    if (d->output != &d->sound || !d->sound.isLost())
         return;
-    QByteArray discarded(64 * 1024, Qt::Uninitialized);
-    const qint64 wantedEndMs = d->seekBaseMs + d->heardSinceStartMs() + silentReadAheadMs;
-    while (!source->atEnd() && d->decodedEndMs() < wantedEndMs) {
-        if (source->read(discarded.data(), discarded.size()) <= 0)
-            break;
-    }
-    if (source->atEnd()) {
-        d->silentReadTimer.stop();
+    const qint64 heardMs = std::min(d->sound.heardMs(), d->endMs());
+    const bool wasHeard = d->sound.reachedServer();
+    d->sound.stop();
+    d->output = nullptr;
+    if (d->silent.start(d->decoder, heardMs))
+        d->output = &d->silent;
+    qCInfo(quenvoxAudio) << "playing on silently from" << heardMs << "ms";
+    if (!d->output) {
+        d->endTimer.stop();
+        d->stoppedAtMs = heardMs;
+        setState(Status::Stopped);
+    } else if (d->state == Status::Paused) {
+        d->silent.pause();
+    } else {
         scheduleEndCheck();
     }
-}
-
-void MediaPlayer::onSinkStateChanged(QAudio::State state)
-{
-    if (d->state != Status::Playing && d->state != Status::Paused)
-        return;
-    Output &output = d->output;
-    if (state == QAudio::IdleState && output.source && output.source->atEnd()) {
-        // The last data is written; give the sink the time it needs to be heard, then finish.
-        d->endTimer.start(int(std::max<qint64>(0, d->endMs() - position())) + drainMarginMs);
-        return;
-    }
-    if (state == QAudio::StoppedState && output.sink && output.sink->error() != QAudio::NoError) {
-        // The output went away: carry on from what was heard on the silent clock, which reads on
-        // from where the sink stopped reading.
-        const qint64 heardMs = d->heardSinceStartMs();
-        // This runs inside the sink's own signal, so it is deleted once that has returned; stopped by
-        // its failure, it reads the source no more.
-        output.sink->disconnect(this);
-        output.sink.release()->deleteLater();
-        d->silentClock.start(heardMs);
-        if (d->state == Status::Paused) {
-            d->silentClock.pause();
-        } else {
-            d->silentReadTimer.start();
-            scheduleEndCheck();
-        }
-    }
+    if (wasHeard)
+        emit soundOutputLost();
+    else
+        emit noSoundOutput();
 }

@@ -2,9 +2,8 @@
 
 #include "playback/mp3_decoder.h"
 
-#include <QAudio>
-#include <QObject>
 #include <QByteArray>
+#include <QObject>
 
 class FrameMap;
 
@@ -12,7 +11,9 @@ class FrameMap;
 #include <optional>
 
 // Plays one MP3 file at a time and reports its length and the position heard, in milliseconds.
-// No widget includes: the decoder and the audio output live behind this class.
+// The state machine over an audio output: the sound server when it can be reached, else a silent
+// clock. No widget includes, and no call waits: a file loads on a worker thread and says by
+// signal when it is loaded or why it failed.
 class MediaPlayer : public QObject
 {
     Q_OBJECT
@@ -25,12 +26,12 @@ public:
     explicit MediaPlayer(QObject *parent = nullptr);
     ~MediaPlayer() override;
 
-    // Closes what was open, then opens and scans the file named by `nativePath` in the file
-    // system's own bytes; nothing plays. False for a file that cannot be decoded, which leaves
-    // nothing open.
-    bool open(const QByteArray &nativePath);
-    // Why the last open failed; None after one that succeeded or was overtaken.
-    OpenFailure lastOpenFailure() const;
+    // Closes what was open and starts loading the file at `nativePath` (the file system's own
+    // bytes); returns at once. loading() is emitted now, then loaded() with the file Stopped at its
+    // start, or loadFailed() with nothing open. A close, another open or the player's end drops a
+    // load under way without a signal.
+    void open(const QByteArray &nativePath);
+    bool isLoading() const;
     bool close();
 
     Status status() const;
@@ -45,29 +46,32 @@ public:
     bool togglePause();
     bool stop();
 
-    // Zero-based byte offset of the first byte of the MP3 frame whose audio holds `positionMs`;
-    // positions at or past the end give the end of the last audio frame. Empty with nothing open.
-    std::optional<qint64> frameOffsetAtMs(qint64 positionMs) const;
     // Where the frames of the open file lie; an empty map with nothing open.
     const FrameMap &frameMap() const;
 
 signals:
     void statusChanged(MediaPlayer::Status status);
+    void loading();
+    void loaded();
+    void loadFailed(OpenFailure reason);
+    // Playback goes on on the silent clock: no sound server could be reached when it started, or
+    // the one that played it went away (the position holds where it was heard). The next play
+    // tries the server again.
+    void noSoundOutput();
+    void soundOutputLost();
 
 private:
-    struct Output;
-
+    void finishLoad(quint64 generation);
     void setState(Status state);
-    Output takeOutput();
+    void stopOutput();
     bool startAt(qint64 positionMs);
-    bool resumeOutput();
+    bool resume();
     void scheduleEndCheck();
     void checkForEnd();
-    void readSilently();
-    void onSinkStateChanged(QAudio::State state);
+    void onSoundLost();
 
-    // How long past the expected end an idle sink may still be playing out its last buffer.
-    static constexpr int drainMarginMs = 250;
+    // How often, at most, playback looks whether its audio has ended before the length.
+    static constexpr int endCheckIntervalMs = 500;
     // A damaged stream may decode a few frames fewer than its scan counted and still be at its end.
     static constexpr qint64 shortEndToleranceMs = 100;
 

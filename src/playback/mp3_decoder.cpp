@@ -180,7 +180,11 @@ bool Mp3Decoder::buildFrameMap()
     // The last frame ends where its header says, unless the file is cut short inside it.
     qint64 endOffsetBytes = m_fileSizeBytes;
     std::array<std::uint8_t, 4> header{};
-    if (pread(m_input->descriptor(), header.data(), header.size(), off_t(frameOffsetsBytes.back())) == 4) {
+    ssize_t headerBytes = 0;
+    do
+        headerBytes = pread(m_input->descriptor(), header.data(), header.size(), off_t(frameOffsetsBytes.back()));
+    while (headerBytes < 0 && errno == EINTR);
+    if (headerBytes == 4) {
         if (const std::optional<int> frameBytes = mpegFrameBytes(header))
             endOffsetBytes = std::min(m_fileSizeBytes, frameOffsetsBytes.back() + *frameBytes);
     }

@@ -16,6 +16,5 @@ inline constexpr int orange = 33023;
 constexpr int fromRgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 
 QColor toQColor(int value);
-int fromQColor(const QColor &value);
 
 } // namespace colour

@@ -70,3 +70,11 @@ void CutMarking::eraseMarks()
     const QRect band = layout::markerBand;
     m_canvas.clearRectangle(band.left(), band.top(), band.width(), band.height());
 }
+
+void CutMarking::forgetMarks()
+{
+    eraseMarks();
+    m_state = CutState();
+    for (QPushButton *button : {m_buttons.start, m_buttons.end, m_buttons.save})
+        button->setEnabled(false);
+}

@@ -34,6 +34,9 @@ public:
     void drawCutMarker(int x, int y);
     // Clears the band under the ruler, and with it every marker and marked time; the offsets stay.
     void eraseMarks();
+    // For a file loaded in place of another: the marks, their offsets and the buttons go back to
+    // what they are before a first load (the load then enables the start button).
+    void forgetMarks();
 
 private:
     // Draws the traces of a mark made with `pressed` at `positionMs` and gives the offset of

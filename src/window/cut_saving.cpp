@@ -7,6 +7,7 @@
 #include "cutting/fitting_name.h"
 #include "notification/desktop_notice.h"
 #include "window/file_dialog_control.h"
+#include "window/session.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,10 +18,11 @@ QString savedNoticeBody(const QString &path, qint64 lengthMs)
     return QStringLiteral("%1，时长 %2 秒").arg(QFileInfo(path).fileName(), QString::number(double(lengthMs) / 1000, 'f', 1));
 }
 
-CutSaving::CutSaving(const CutState &state, FrameMapLookup frames, QPushButton *saveButton, FileDialogControl &dialog,
-                     QWidget *window, QObject *parent)
+CutSaving::CutSaving(const CutState &state, const Session &session, FrameMapLookup frames, QPushButton *saveButton,
+                     FileDialogControl &dialog, QWidget *window, QObject *parent)
     : QObject(parent)
     , m_state(state)
+    , m_session(session)
     , m_frames(std::move(frames))
     , m_dialog(dialog)
     , m_desktopLocation(standardDesktopLocation)
@@ -33,15 +35,9 @@ CutSaving::CutSaving(const CutState &state, FrameMapLookup frames, QPushButton *
     connect(saveButton, &QPushButton::clicked, this, &CutSaving::saveCut);
 }
 
-void CutSaving::recordLoadedSource(const QByteArray &nativePath)
-{
-    m_sourcePath = nativePath;
-    m_loadedSource = sourceIdentityOf(nativePath);
-}
-
 void CutSaving::saveCut()
 {
-    const QByteArray &sourcePath = m_sourcePath;
+    const QByteArray sourcePath = m_session.nativePath();
 
     // Problems are told before the dialog: nobody should pick a name for nothing.
     const qint64 count = m_state.cutEndOffset - m_state.cutStartOffset;
@@ -61,7 +57,7 @@ void CutSaving::saveCut()
         return;
     }
     // Looked at after the read, so that a file put in place before or during it is caught.
-    if (!m_loadedSource || sourceIdentityOf(sourcePath) != m_loadedSource) {
+    if (!m_session.identity() || sourceIdentityOf(sourcePath) != m_session.identity()) {
         m_warn(QStringLiteral("未保存：源文件在载入后已被修改或替换。"));
         return;
     }

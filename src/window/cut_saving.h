@@ -14,6 +14,7 @@
 
 class FileDialogControl;
 class FrameMap;
+class Session;
 class QPushButton;
 class QWidget;
 
@@ -39,7 +40,8 @@ class CutSaving : public QObject
 public:
     // Warnings go to a message box parented to `window`; the desktop folder is the user's; notices
     // go to the desktop's notification service.
-    CutSaving(const CutState &state, FrameMapLookup frames, QPushButton *saveButton, FileDialogControl &dialog,
+    CutSaving(const CutState &state, const Session &session, FrameMapLookup frames, QPushButton *saveButton,
+              FileDialogControl &dialog,
               QWidget *window, QObject *parent = nullptr);
 
     // Seams for tests: another desktop location, warnings and notices captured instead of shown,
@@ -49,22 +51,17 @@ public:
     void setSavedNotice(SavedNotice notice) { m_savedNotice = std::move(notice); }
     void setWrittenCutCheck(WrittenCutCheck check) { m_check = std::move(check); }
 
-    // The file that was loaded, named in the file system's own bytes: the file found there now is
-    // the one the marks are made on, and the one a save reads.
-    void recordLoadedSource(const QByteArray &nativePath);
-
     void saveCut();
 
 private:
     const CutState &m_state;
+    const Session &m_session;
     FrameMapLookup m_frames;
-    QByteArray m_sourcePath;
     FileDialogControl &m_dialog;
     DesktopLocationLookup m_desktopLocation;
     WarningSink m_warn;
     SavedNotice m_savedNotice;
     WrittenCutCheck m_check;
-    std::optional<SourceIdentity> m_loadedSource;
 };
 
 // The text of the notice that a cut of `lengthMs` was saved at `path`: its file name and length.

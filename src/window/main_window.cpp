@@ -13,6 +13,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -77,12 +78,12 @@ MainWindow::MainWindow(TimelineRuler &ruler, QWidget *parent)
     , m_endButton(makeButton(QStringLiteral("按钮_结束位置"), QStringLiteral("结束位置"), layout::endButton))
     , m_saveButton(makeButton(QStringLiteral("按钮1"), QStringLiteral("保存"), layout::saveButton))
     , m_dialog(this)
-    , m_playback({m_canvas->surface(), ruler, m_player, m_dialog, *m_pathBox, *m_startButton, m_clock})
+    , m_playback({m_canvas->surface(), ruler, m_player, m_dialog, *m_pathBox, *m_startButton, m_clock, m_session})
     , m_transportButtons(m_canvas->surface())
     , m_pointerRouter({*this, m_canvas->surface(), m_transportButtons, m_playback, m_player})
     , m_cutMarking(m_cutState, m_player, ruler, m_canvas->surface(), {m_startButton, m_endButton, m_saveButton})
-    , m_cutSaving(m_cutState, [this]() -> const FrameMap & { return m_player.frameMap(); }, m_saveButton, m_dialog,
-                  this)
+    , m_cutSaving(m_cutState, m_session, [this]() -> const FrameMap & { return m_player.frameMap(); }, m_saveButton,
+                  m_dialog, this)
     , m_keyShortcuts({*this, m_player, m_playback, m_pointerRouter, *m_startButton, *m_endButton, *m_saveButton})
 {
     setObjectName(QStringLiteral("MainWindow"));
@@ -117,7 +118,7 @@ MainWindow::MainWindow(TimelineRuler &ruler, QWidget *parent)
     m_canvas->installEventFilter(this);
     connect(&m_clock, &QTimer::timeout, &m_playback, &PlaybackControl::timerTick);
     connect(&m_playback, &PlaybackControl::stopped, &m_cutMarking, &CutMarking::eraseMarks);
-    connect(&m_playback, &PlaybackControl::fileLoaded, &m_cutSaving, &CutSaving::recordLoadedSource);
+    connect(&m_playback, &PlaybackControl::fileClosed, &m_cutMarking, &CutMarking::forgetMarks);
 
     // Centred on the primary screen: (1920 − 310) / 2, (1080 − 354) / 2 is (805, 363).
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -176,14 +177,14 @@ void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
     // The drag's data is read from its source once, as it enters: at the drop the source may be
     // gone already (a helper that quits right after handing a file over).
-    m_draggedMp3Path = m_playback.hasFile() ? QByteArray() : droppedMp3Path(event->mimeData());
+    m_draggedMp3Path = droppedMp3Path(event->mimeData());
     if (!m_draggedMp3Path.isEmpty())
         event->acceptProposedAction();
 }
 
 void MainWindow::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (!m_playback.hasFile() && !m_draggedMp3Path.isEmpty())
+    if (!m_draggedMp3Path.isEmpty())
         event->acceptProposedAction();
     else
         event->ignore();
@@ -194,7 +195,7 @@ void MainWindow::dragLeaveEvent(QDragLeaveEvent *) { m_draggedMp3Path.clear(); }
 void MainWindow::dropEvent(QDropEvent *event)
 {
     const QByteArray path = std::exchange(m_draggedMp3Path, QByteArray());
-    if (m_playback.hasFile() || path.isEmpty()) {
+    if (path.isEmpty()) {
         event->ignore();
         return;
     }

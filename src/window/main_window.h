@@ -8,6 +8,7 @@
 #include "window/key_shortcuts.h"
 #include "window/playback_control.h"
 #include "window/pointer_router.h"
+#include "window/session.h"
 #include "window/transport_buttons.h"
 
 #include <QTimer>
@@ -35,7 +36,7 @@ public:
     void setRoundedRegion(int cornerSize);
 
     // Loads the file named by `nativePath` (the file system's own bytes, which need not be valid
-    // UTF-8) as if it had been chosen in the open dialog.
+    // UTF-8) as if it had been chosen in the open dialog, in place of any file loaded before.
     void openFile(const QByteArray &nativePath);
     // The same at the window's next paint, which right after start-up is its first (a file named
     // on the command line).
@@ -49,6 +50,7 @@ public:
     QPushButton &saveButton() { return *m_saveButton; }
     QTimer &clock() { return m_clock; }
     MediaPlayer &player() { return m_player; }
+    Session &session() { return m_session; }
     FileDialogControl &dialog() { return m_dialog; }
     PlaybackControl &playback() { return m_playback; }
     TransportButtons &transportButtons() { return m_transportButtons; }
@@ -58,8 +60,8 @@ public:
     CutSaving &cutSaving() { return m_cutSaving; }
 
 protected:
-    // An MP3 file dropped on the window while nothing is loaded opens as if chosen in the dialog;
-    // once a file is loaded the window accepts no drop, as a run loads one file.
+    // An MP3 file dropped on the window opens as if chosen in the dialog, in place of the file
+    // loaded before, if any.
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
@@ -78,6 +80,7 @@ private:
     QPushButton *m_saveButton;
     QTimer m_clock;
     MediaPlayer m_player;
+    Session m_session;
     FileDialogControl m_dialog;
     PlaybackControl m_playback;
     TransportButtons m_transportButtons;

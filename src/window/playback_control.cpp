@@ -1,19 +1,20 @@
 #include "window/playback_control.h"
 
 #include "layout/canvas_layout.h"
+#include "playback/audio_output.h"
 #include "playback/media_player.h"
 #include "surface/colour.h"
 #include "surface/drawing_surface.h"
 #include "timeline/clock_text.h"
 #include "timeline/timeline_ruler.h"
 #include "window/file_dialog_control.h"
+#include "window/session.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QTimer>
 
 void setTimerPeriod(QTimer &timer, int periodMs)
@@ -28,33 +29,6 @@ void setTimerPeriod(QTimer &timer, int periodMs)
 }
 
 namespace {
-
-// Shows the wait cursor from `delayMs` after its making until its end, so that a quick load does
-// not flicker it. Its timer fires in the event loop that the load turns.
-class DelayedWaitCursor
-{
-public:
-    explicit DelayedWaitCursor(int delayMs)
-    {
-        m_delay.setSingleShot(true);
-        QObject::connect(&m_delay, &QTimer::timeout, [this] {
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-            m_shown = true;
-        });
-        m_delay.start(delayMs);
-    }
-    ~DelayedWaitCursor()
-    {
-        if (m_shown)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    DelayedWaitCursor(const DelayedWaitCursor &) = delete;
-    DelayedWaitCursor &operator=(const DelayedWaitCursor &) = delete;
-
-private:
-    QTimer m_delay;
-    bool m_shown = false;
-};
 
 // What is wrong with a file that did not open; empty for None.
 QString openFailureReason(OpenFailure failure)
@@ -92,7 +66,22 @@ PlaybackControl::PlaybackControl(const Controls &controls, QObject *parent)
     : QObject(parent)
     , m_controls(controls)
     , m_warn(warningBoxOver(&controls.pathBox, QStringLiteral("打开")))
-{}
+    , m_warnPlaying(warningBoxOver(&controls.pathBox, QStringLiteral("播放")))
+{
+    MediaPlayer &player = m_controls.player;
+    connect(&player, &MediaPlayer::loading, this, [this] { showWaitCursor(true); });
+    connect(&player, &MediaPlayer::loaded, this, &PlaybackControl::finishLoad);
+    connect(&player, &MediaPlayer::loadFailed, this, &PlaybackControl::failLoad);
+    connect(&player, &MediaPlayer::noSoundOutput, this, [this] {
+        if (!std::exchange(m_toldNoSoundOutput, true))
+            tellSilence(QStringLiteral("没有声音输出：找不到声音服务器，播放将没有声音。"));
+    });
+    connect(&player, &MediaPlayer::soundOutputLost, this, [this] {
+        tellSilence(QStringLiteral("声音输出已断开：播放继续，但没有声音。再次按“播放”可重新连接。"));
+    });
+}
+
+PlaybackControl::~PlaybackControl() { showWaitCursor(false); }
 
 bool PlaybackControl::runButtonAction(TransportButton button)
 {
@@ -113,15 +102,14 @@ bool PlaybackControl::runButtonAction(TransportButton button)
 
 bool PlaybackControl::hasFile() const
 {
-    // A load under way counts: a run loads one file, and the box fills only once it has opened.
-    return m_loading || !m_controls.pathBox.text().isEmpty();
+    return m_controls.session.hasFile() || m_controls.player.isLoading();
 }
 
 bool PlaybackControl::playLoadAction()
 {
-    if (m_loading)
+    if (m_controls.player.isLoading())
         return true;
-    if (m_controls.pathBox.text().isEmpty())
+    if (!m_controls.session.hasFile())
         return loadFromDialog();
     play();
     return true;
@@ -140,18 +128,32 @@ bool PlaybackControl::loadFromDialog()
 
 void PlaybackControl::loadFile(const QByteArray &nativePath)
 {
-    // For showing only: a name that is not valid UTF-8 shows replacement marks where it cannot.
-    const QString shownPath = QFile::decodeName(nativePath);
-    if (!openShowingWork(nativePath)) {
-        // Nothing was loaded: the box stays empty, so the next PlayLoad opens the dialog again.
-        // An open overtaken by another or by the player's end has no failure and nothing to tell.
-        if (const QString reason = openFailureText(m_controls.player.lastOpenFailure(), shownPath);
-            !reason.isEmpty())
-            m_warn(reason);
+    closeLoadedFile();
+    m_loadingPath = nativePath;
+    m_controls.player.open(nativePath);
+}
+
+// What a first load finds: nothing playing, no marks, no texts beside the ruler, an empty box.
+void PlaybackControl::closeLoadedFile()
+{
+    if (!m_controls.session.hasFile())
         return;
-    }
-    m_controls.pathBox.setText(shownPath);
-    emit fileLoaded(nativePath);
+    stopAction();
+    DrawingSurface &canvas = m_controls.canvas;
+    const QRect clock = layout::positionClock;
+    canvas.clearRectangle(layout::totalTimeAt.x(), clock.top(), clock.right() + 1 - layout::totalTimeAt.x(),
+                          clock.height());
+    m_controls.player.close();
+    m_controls.session.clear();
+    m_controls.pathBox.clear();
+    emit fileClosed();
+}
+
+void PlaybackControl::finishLoad()
+{
+    showWaitCursor(false);
+    m_controls.session.setLoaded(std::exchange(m_loadingPath, {}));
+    m_controls.pathBox.setText(m_controls.session.path());
     m_controls.ruler.moveCursor(m_controls.canvas, 0, colour::blue);
     m_controls.canvas.writeTextAt(
         layout::totalTimeAt.x(), layout::totalTimeAt.y(),
@@ -161,11 +163,31 @@ void PlaybackControl::loadFile(const QByteArray &nativePath)
     QCoreApplication::processEvents();
 }
 
-bool PlaybackControl::openShowingWork(const QByteArray &nativePath)
+// Nothing was loaded: the box stays empty, so the next PlayLoad opens the dialog again.
+void PlaybackControl::failLoad(OpenFailure reason)
 {
-    const QScopedValueRollback<bool> loading(m_loading, true);
-    const DelayedWaitCursor waitCursor(waitCursorDelayMs);
-    return m_controls.player.open(nativePath);
+    showWaitCursor(false);
+    // For showing only: a name that is not valid UTF-8 shows replacement marks where it cannot.
+    if (const QString text = openFailureText(reason, QFile::decodeName(std::exchange(m_loadingPath, {})));
+        !text.isEmpty())
+        m_warn(text);
+}
+
+void PlaybackControl::showWaitCursor(bool shown)
+{
+    if (shown == m_waitCursorShown)
+        return;
+    m_waitCursorShown = shown;
+    if (shown)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void PlaybackControl::tellSilence(const QString &text)
+{
+    qCInfo(quenvoxAudio) << "told the user:" << text;
+    m_warnPlaying(text);
 }
 
 void PlaybackControl::play()
@@ -212,10 +234,11 @@ void PlaybackControl::timerTick()
 {
     DrawingSurface &canvas = m_controls.canvas;
     const QRect clock = layout::positionClock;
-    canvas.clearRectangle(clock.left(), clock.top(), clock.width(), clock.height());
-    canvas.writeTextAt(clock.left(), clock.top(), clockTextFromMilliseconds(m_controls.player.position()));
-
+    // Read once, so that the clock and the cursor show the same moment.
     const int positionMs = m_controls.player.position();
+    canvas.clearRectangle(clock.left(), clock.top(), clock.width(), clock.height());
+    canvas.writeTextAt(clock.left(), clock.top(), clockTextFromMilliseconds(positionMs));
+
     const int lengthMs = m_controls.player.length();
     const int step = lengthMs == 0 ? 0 : int(double(positionMs) * 100.0 / lengthMs);
     m_controls.ruler.moveCursor(canvas, step, colour::green);

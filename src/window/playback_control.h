@@ -12,6 +12,7 @@ class MediaPlayer;
 class QLineEdit;
 class QPushButton;
 class QTimer;
+class Session;
 class TimelineRuler;
 
 // A period above 0 (re)starts the timer; 0 or less stops it; writing the period it already runs
@@ -21,9 +22,11 @@ void setTimerPeriod(QTimer &timer, int periodMs);
 // Which file could not be opened and why, as the user is told; empty for None (nothing to tell).
 QString openFailureText(OpenFailure failure, const QString &path);
 
-// What the transport buttons, a press on the ruler strip and the clock's ticks do: load one MP3,
+// What the transport buttons, a press on the ruler strip and the clock's ticks do: load an MP3,
 // play, pause, stop and seek it, and keep the cursor and the position clock in step. A file that
-// does not open is told in one warning and leaves everything as it was, so PlayLoad asks again.
+// does not open is told in one warning and leaves nothing loaded, so PlayLoad asks again. A file
+// loads without holding the window: the wait cursor shows while it loads, and the rest of the load
+// step runs once the player says it is loaded.
 class PlaybackControl : public QObject
 {
     Q_OBJECT
@@ -39,27 +42,26 @@ public:
         QLineEdit &pathBox;
         QPushButton &startButton;
         QTimer &clock;
+        Session &session;
     };
 
     // Warnings go to a message box over the window that holds the path box.
     explicit PlaybackControl(const Controls &controls, QObject *parent = nullptr);
+    ~PlaybackControl() override;
 
-    // Seam for tests: warnings captured instead of shown.
-    void setWarningSink(WarningSink sink) { m_warn = std::move(sink); }
-
-    // A load that has not ended this long after it began shows the wait cursor until it ends.
-    static constexpr int waitCursorDelayMs = 200;
+    // Seam for tests: warnings captured instead of shown, those of opening and of playing.
+    void setWarningSink(const WarningSink &sink) { m_warn = m_warnPlaying = sink; }
 
     // Runs the action of a released transport button. False only when the open dialog was
     // cancelled: the release then ends without touching the close button.
     bool runButtonAction(TransportButton button);
 
-    // Whether a file was loaded: until then PlayLoad opens the dialog, and a run loads one file.
+    // Whether a file is loaded or loading: until then PlayLoad opens the dialog.
     bool hasFile() const;
     bool playLoadAction();
     // The load step of PlayLoad for a file chosen in the open dialog, or named on the command
-    // line or dropped on the window as if it had been chosen there. The name is the file
-    // system's own bytes, which need not be valid UTF-8; the path box shows it as well as it can.
+    // line or dropped on the window as if it had been chosen there. A file loaded before is
+    // closed first: playback stops and its marks go (fileClosed()).
     void loadFile(const QByteArray &nativePath);
     void pauseAction();
     void stopAction();
@@ -69,16 +71,22 @@ public:
 signals:
     // The end of the stop action: the cut's marks drawn under the ruler go with it.
     void stopped();
-    // A file opened and is shown as loaded; marks and saves are made on it.
-    void fileLoaded(const QByteArray &nativePath);
+    // The loaded file was let go for another: what was marked on it goes.
+    void fileClosed();
 
 private:
     bool loadFromDialog();
-    bool openShowingWork(const QByteArray &nativePath);
+    void closeLoadedFile();
+    void finishLoad();
+    void failLoad(OpenFailure reason);
+    void showWaitCursor(bool shown);
+    void tellSilence(const QString &text);
     void play();
 
     Controls m_controls;
     WarningSink m_warn;
-    // The open turns the event loop while it scans, so PlayLoad can be released again meanwhile.
-    bool m_loading = false;
+    WarningSink m_warnPlaying;
+    QByteArray m_loadingPath; // the file the player is loading
+    bool m_waitCursorShown = false;
+    bool m_toldNoSoundOutput = false;
 };

@@ -41,6 +41,8 @@ namespace {
 
 const QString openTitle = QStringLiteral("打开");
 const QString saveTitle = QStringLiteral("保存");
+const QString playTitle = QStringLiteral("播放");
+const QString noSoundOutputText = QStringLiteral("没有声音输出：找不到声音服务器，播放将没有声音。");
 // What the user is told when `path` does not open: the file, then the cause.
 QString openRefusedText(const QString &path, const char *cause)
 {
@@ -297,9 +299,14 @@ protected:
     }
 
     // Plays, marks a start and, two seconds later, an end: about 32 KB of the 128 kbps fixtures.
-    void markACut()
+    // Plays, and marks a start and an end while it plays. A program that cannot reach the sound
+    // server says so at the first play; that message is checked and closed first.
+    void markACut(bool toldNoSoundOutput = false)
     {
         click(playLoadButton);
+        if (toldNoSoundOutput) {
+            ASSERT_NO_FATAL_FAILURE(expectMessage(playTitle, noSoundOutputText));
+        }
         listenFor(1500);
         click(startButton);
         listenFor(2000);
@@ -529,7 +536,8 @@ TEST_F(BadInputs, ReadOnlyTargetFolder)
     ASSERT_NO_FATAL_FAILURE(start(asUser));
     ASSERT_NO_FATAL_FAILURE(openThroughTheDialog(source));
     ASSERT_NO_FATAL_FAILURE(expectLoaded(source));
-    ASSERT_NO_FATAL_FAILURE(markACut());
+    // Without root's powers the program cannot reach the test's sound server, whose folder is root's.
+    ASSERT_NO_FATAL_FAILURE(markACut(true));
     ASSERT_NO_FATAL_FAILURE(saveAs(folder + QStringLiteral("/ring.mp3")));
     ASSERT_NO_FATAL_FAILURE(expectMessage(saveTitle, targetUnwritableText));
     ASSERT_NO_FATAL_FAILURE(expectCleanEnd());

@@ -1,6 +1,7 @@
 // A user's whole journey with the real program, its real dialogs and PulseAudio's null sink,
 // driven through the X server with xdotool: open an MP3, play it, mark a start and an end while
 // it plays, stop, and save the cut under the proposed name on the desktop.
+#include "layout/canvas_layout.h"
 #include "playback/mp3_decoder.h"
 #include "support/ffprobe.h"
 #include "support/file_contents.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -47,10 +49,29 @@ TEST(RingtoneJourney, MarkWhileListeningAndSaveTheCutOnTheDesktop)
     // The file loads after the dialog has closed, and a press meanwhile starts nothing: the path in
     // its box says it has opened.
     ASSERT_TRUE(waitFor([&] { return pathBoxShowsAPath(windowPicture(mainWindow)); })) << "the file did not load";
+    // The position clock beside the ruler, which each tick of the playing file writes anew.
+    const QRect clock = layout::positionClock;
+    QImage clockShown = windowPicture(mainWindow).copy(clock);
+    // Waits until the clock has shown `seconds` new times: that much was heard, however slowly
+    // the sound started.
+    const auto waitForClockTicks = [&](int seconds) {
+        for (int tick = 0; tick < seconds; ++tick) {
+            const bool changed = waitFor([&] {
+                const QImage now = windowPicture(mainWindow).copy(clock);
+                if (now.isNull() || now == clockShown)
+                    return false;
+                clockShown = now;
+                return true;
+            });
+            if (!changed)
+                return false;
+        }
+        return true;
+    };
     click(50, 115); // 播放载入 again: plays
-    listenFor(2500);
+    ASSERT_TRUE(waitForClockTicks(2)) << "the clock did not run";
     click(55, 244); // 起始位置
-    listenFor(3000);
+    ASSERT_TRUE(waitForClockTicks(3)) << "the clock did not run on";
     click(55, 292);  // 结束位置
     click(250, 115); // 停止
     click(55, 335);  // 保存: the save dialog proposes the desktop name

@@ -3,6 +3,7 @@
 #include "cutting/file_bytes.h"
 #include "mpeg/frame_map.h"
 #include "playback/media_player.h"
+#include "support/player_loading.h"
 #include "support/file_contents.h"
 #include "support/fixtures.h"
 #include "support/mp3_probe.h"
@@ -40,7 +41,7 @@ TEST(CutOffsetAtMs, OneBasedFrameStarts)
 TEST(CutOffsetAtMs, PausedPositionMapsToTheFrameHoldingIt)
 {
     MediaPlayer player;
-    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath("vbr.mp3"))));
+    ASSERT_TRUE(openAndWait(player, fixturePath("vbr.mp3")));
     ASSERT_TRUE(player.play(2500));
     ASSERT_TRUE(player.togglePause());
     const qint64 positionMs = player.position();
@@ -48,7 +49,7 @@ TEST(CutOffsetAtMs, PausedPositionMapsToTheFrameHoldingIt)
 
     const qint64 offset = cutOffsetAtMs(player.frameMap(), positionMs);
 
-    EXPECT_EQ(offset, *player.frameOffsetAtMs(positionMs) + 1);
+    EXPECT_EQ(offset, *frameOffsetAtMs(player, positionMs) + 1);
     EXPECT_TRUE(startsOnFrameHeader(fileContents(fixturePath("vbr.mp3")).mid(offset - 1, 4)));
 }
 
@@ -70,11 +71,11 @@ TEST_P(CutBetweenMarks, StartsOnAFrameAndLastsTheMarkedSpan)
     const MarkCase &c = GetParam();
     const QString source = fixturePath(c.fixture);
     MediaPlayer player;
-    ASSERT_TRUE(player.open(QFile::encodeName(source)));
+    ASSERT_TRUE(openAndWait(player, source));
     const qint64 endMs = c.endMs < 0 ? player.length() : c.endMs;
 
-    const qint64 startOffset = *player.frameOffsetAtMs(c.startMs) + 1;
-    const qint64 endOffset = *player.frameOffsetAtMs(endMs) + 1;
+    const qint64 startOffset = *frameOffsetAtMs(player, c.startMs) + 1;
+    const qint64 endOffset = *frameOffsetAtMs(player, endMs) + 1;
     ASSERT_GT(endOffset, startOffset);
     const std::optional<QByteArray> cut = readFileRange(QFile::encodeName(source), requestedRange(startOffset, endOffset - startOffset));
     ASSERT_TRUE(cut);
@@ -103,13 +104,13 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, CutBetweenMarks,
 TEST(CutBetweenMarks, TaggedFileCutStartsAfterTheTag)
 {
     MediaPlayer player;
-    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath("tagged.mp3"))));
+    ASSERT_TRUE(openAndWait(player, fixturePath("tagged.mp3")));
     // The tag is the 10-byte header plus its syncsafe size; the picture in it is full of syncs.
     const QByteArray bytes = fileContents(fixturePath("tagged.mp3"));
     ASSERT_TRUE(bytes.startsWith("ID3"));
     const qint64 tagBytes = 10 + (qint64(bytes[6] & 0x7F) << 21) + (qint64(bytes[7] & 0x7F) << 14)
         + (qint64(bytes[8] & 0x7F) << 7) + qint64(bytes[9] & 0x7F);
-    EXPECT_GE(*player.frameOffsetAtMs(0), tagBytes);
+    EXPECT_GE(*frameOffsetAtMs(player, 0), tagBytes);
     // The proportional rule would start a cut at 0 ms inside the tag, far from the audio.
     EXPECT_LT(proportionalOffset(0, bytes.size(), player.length()), tagBytes);
 }
@@ -118,12 +119,12 @@ TEST(CutBetweenMarks, CbrWithoutTagsAgreesWithTheProportionalRuleWithinAFrame)
 {
     MediaPlayer player;
     const QString source = fixturePath("cbr.mp3");
-    ASSERT_TRUE(player.open(QFile::encodeName(source)));
+    ASSERT_TRUE(openAndWait(player, source));
     const qint64 size = QFile(source).size();
     const qint64 frameBytes = 418;
     // Lame's Info frame in front and the encoder delay shift the map by up to a frame each.
     for (qint64 positionMs : {500, 1500, 3000, 4500, 6000}) {
-        const qint64 mapped = *player.frameOffsetAtMs(positionMs) + 1;
+        const qint64 mapped = *frameOffsetAtMs(player, positionMs) + 1;
         const qint64 proportional = proportionalOffset(positionMs, size, player.length());
         EXPECT_LE(std::abs(mapped - proportional), 2 * frameBytes) << positionMs;
     }
@@ -158,7 +159,7 @@ TEST(FramesBetween, FewerThanTheAudibleFramesDecodeToNothing)
     for (const char *fixture : {"cbr.mp3", "vbr.mp3", "long205.mp3"}) {
         MediaPlayer player;
         const QString source = fixturePath(fixture);
-        ASSERT_TRUE(player.open(QFile::encodeName(source)));
+        ASSERT_TRUE(openAndWait(player, source));
         const std::vector<qint64> &offsets = player.frameMap().frameOffsetsBytes();
         ASSERT_GT(offsets.size(), 40u);
         for (const size_t first : {size_t(0), size_t(1), offsets.size() / 2, offsets.size() - 3}) {

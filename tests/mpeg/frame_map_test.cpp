@@ -1,6 +1,7 @@
 #include "mpeg/frame_map.h"
 #include "playback/media_player.h"
 
+#include "support/player_loading.h"
 #include "support/file_contents.h"
 #include "support/fixture_manifest.h"
 
@@ -101,9 +102,9 @@ TEST_P(FrameMapOfFixture, OffsetsAreTheAudioFrameHeaders)
     ASSERT_FALSE(bytes.isEmpty()) << name.toStdString();
 
     MediaPlayer player;
-    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(name))));
-    const std::optional<qint64> first = player.frameOffsetAtMs(0);
-    const std::optional<qint64> end = player.frameOffsetAtMs(player.length());
+    ASSERT_TRUE(openAndWait(player, fixturePath(name)));
+    const std::optional<qint64> first = frameOffsetAtMs(player, 0);
+    const std::optional<qint64> end = frameOffsetAtMs(player, player.length());
     ASSERT_TRUE(first && end);
 
     const qint64 tagBytes = id3v2TagBytes(bytes);
@@ -116,7 +117,7 @@ TEST_P(FrameMapOfFixture, OffsetsAreTheAudioFrameHeaders)
     qint64 expected = *first;
     qint64 frames = 0;
     for (int ms = 0; ms < player.length(); ms += 5) {
-        const qint64 offset = *player.frameOffsetAtMs(ms);
+        const qint64 offset = *frameOffsetAtMs(player, ms);
         ASSERT_GE(offset, expected - 2000) << ms;
         while (expected < offset) {
             const std::optional<int> frameBytes = frameBytesAt(bytes, expected);
@@ -146,13 +147,13 @@ TEST(FrameMapOfTruncatedFile, EndsAfterTheLastWholeFrame)
 {
     const QByteArray bytes = fileContents(fixturePath(QStringLiteral("truncated.mp3")));
     MediaPlayer player;
-    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(QStringLiteral("truncated.mp3")))));
-    const std::optional<qint64> end = player.frameOffsetAtMs(player.length());
+    ASSERT_TRUE(openAndWait(player, fixturePath(QStringLiteral("truncated.mp3"))));
+    const std::optional<qint64> end = frameOffsetAtMs(player, player.length());
     ASSERT_TRUE(end);
     const std::optional<int> partialFrameBytes = frameBytesAt(bytes, *end);
     ASSERT_TRUE(partialFrameBytes) << "the bytes after the end start no frame";
     EXPECT_GT(*end + *partialFrameBytes, bytes.size());
-    const qint64 lastFrame = *player.frameOffsetAtMs(player.length() - 1);
+    const qint64 lastFrame = *frameOffsetAtMs(player, player.length() - 1);
     EXPECT_LT(lastFrame, *end);
     EXPECT_EQ(lastFrame + *frameBytesAt(bytes, lastFrame), *end);
 }
@@ -160,11 +161,11 @@ TEST(FrameMapOfTruncatedFile, EndsAfterTheLastWholeFrame)
 TEST(FrameMapOfPlayer, EmptyWithNothingOpen)
 {
     MediaPlayer player;
-    EXPECT_FALSE(player.frameOffsetAtMs(0));
-    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(QStringLiteral("cbr.mp3")))));
-    EXPECT_TRUE(player.frameOffsetAtMs(0));
+    EXPECT_FALSE(frameOffsetAtMs(player, 0));
+    ASSERT_TRUE(openAndWait(player, fixturePath(QStringLiteral("cbr.mp3"))));
+    EXPECT_TRUE(frameOffsetAtMs(player, 0));
     player.close();
-    EXPECT_FALSE(player.frameOffsetAtMs(0));
+    EXPECT_FALSE(frameOffsetAtMs(player, 0));
 }
 
 // A time code in the staircase: the frame holding the start of step k begins within one frame
@@ -174,13 +175,13 @@ TEST(FrameMapOfPlayer, StaircaseStepStartsAreProportional)
     const FixtureManifest manifest = FixtureManifest::load();
     ASSERT_GT(manifest.staircaseStepMs, 0);
     MediaPlayer player;
-    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(QStringLiteral("staircase.mp3")))));
-    const qint64 first = *player.frameOffsetAtMs(0);
+    ASSERT_TRUE(openAndWait(player, fixturePath(QStringLiteral("staircase.mp3"))));
+    const qint64 first = *frameOffsetAtMs(player, 0);
     const double bytesPerMs = 128000.0 / 8 / 1000;
     const double delayMs = 1105 * 1000.0 / 44100;
     for (int step = 1; step < manifest.staircaseHz.size(); ++step) {
         const int ms = step * manifest.staircaseStepMs;
         const double expected = first + (ms + delayMs) * bytesPerMs;
-        EXPECT_NEAR(double(*player.frameOffsetAtMs(ms)), expected, 418) << ms;
+        EXPECT_NEAR(double(*frameOffsetAtMs(player, ms)), expected, 418) << ms;
     }
 }

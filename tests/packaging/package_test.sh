@@ -29,7 +29,8 @@ done
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for library in libmpg123-0 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6; do
+if [[ ", $depends," =~ ,\ libqt6multimedia6[\ ,] ]]; then fail "Depends names libqt6multimedia6, which nothing links"; fi
+for library in libmpg123-0 libpulse0 libqt6core6 libqt6gui6 libqt6widgets6; do
   [[ ", $depends," =~ ,\ $library[\ ,] ]] || fail "Depends does not name $library"
 done
 

@@ -2,6 +2,7 @@
 // quietly, and whatever opens decodes to its end without a crash.
 #include "playback/media_player.h"
 #include "playback/mp3_decoder.h"
+#include "support/player_loading.h"
 #include "support/file_contents.h"
 #include "support/fixtures.h"
 
@@ -108,11 +109,11 @@ TEST_P(DamagedFiles, OpenSanelyOrFailQuietly)
     }
 
     MediaPlayer player;
-    if (player.open(QFile::encodeName(path))) {
+    if (openAndWait(player, path)) {
         EXPECT_EQ(player.status(), MediaPlayer::Status::Stopped);
         EXPECT_GT(player.length(), 0);
         for (const qint64 ms : {qint64(0), qint64(player.length() / 2), qint64(player.length())}) {
-            const auto offset = player.frameOffsetAtMs(ms);
+            const auto offset = frameOffsetAtMs(player, ms);
             ASSERT_TRUE(offset.has_value());
             EXPECT_GE(*offset, 0);
             EXPECT_LE(*offset, bytes.size());
@@ -123,7 +124,7 @@ TEST_P(DamagedFiles, OpenSanelyOrFailQuietly)
         EXPECT_EQ(player.status(), MediaPlayer::Status::NotReady);
         EXPECT_EQ(player.length(), 0);
         EXPECT_EQ(player.position(), -1);
-        EXPECT_FALSE(player.frameOffsetAtMs(0).has_value());
+        EXPECT_FALSE(frameOffsetAtMs(player, 0).has_value());
     }
 }
 
@@ -139,6 +140,6 @@ TEST(DamagedFiles, AFolderNamedLikeAnMp3IsNoFile)
     QTemporaryDir folder;
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("song.mp3")));
     MediaPlayer player;
-    EXPECT_FALSE(player.open(QFile::encodeName(folder.filePath(QStringLiteral("song.mp3")))));
+    EXPECT_FALSE(openAndWait(player, folder.filePath(QStringLiteral("song.mp3"))));
     EXPECT_EQ(player.status(), MediaPlayer::Status::NotReady);
 }

@@ -1,5 +1,6 @@
 #include "playback/media_player.h"
 
+#include "support/player_loading.h"
 #include "support/fixture_manifest.h"
 #include "support/wait_for.h"
 
@@ -105,7 +106,7 @@ TEST(HeardPlayback, PitchFollowsPlayPauseStopAndSeek)
     MonitorRecording recording;
     ASSERT_TRUE(recording.started());
     MediaPlayer player;
-    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(QStringLiteral("staircase.mp3")))));
+    ASSERT_TRUE(openAndWait(player, fixturePath(QStringLiteral("staircase.mp3"))));
 
     // Waits until the heard position is in the middle of a step, then compares that step with the pitch.
     const auto expectHeardStepMatchesPosition = [&](const char *when) {

@@ -1,13 +1,15 @@
-// A long load ends as soon as the player is closed or destroyed, or the application quits (as it
-// does when its window closes): open() fails at once instead of scanning on to the end.
+// A long load ends as soon as the player is closed, destroyed (as when its window closes) or given
+// another file: the scan stops at once instead of reading on to the end, and no signal of it comes.
 #include "playback/media_player.h"
 
+#include "support/player_loading.h"
 #include "support/bytes_read.h"
 #include "support/fixtures.h"
 #include "support/long_mp3.h"
 
 #include <QFile>
 #include <QCoreApplication>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -24,7 +26,6 @@ struct Interruption
     const char *name;
     // Interrupts the load of `player`; may delete it and set it to null.
     std::function<void(MediaPlayer *&player)> interrupt;
-    bool quitsTheApplication = false;
 };
 
 void PrintTo(const Interruption &interruption, std::ostream *out) { *out << interruption.name; }
@@ -36,16 +37,9 @@ const Interruption interruptions[] = {
          delete player;
          player = nullptr;
      }},
-    {"ApplicationQuits", [](MediaPlayer *&) { QCoreApplication::exit(0); }, true},
+    {"AnotherOpen",
+     [](MediaPlayer *&player) { player->open(QFile::encodeName(fixturePath(QStringLiteral("not_mp3.mp3")))); }},
 };
-
-// QCoreApplication::exit() leaves every later event loop of this thread quitting at once until the
-// application's own loop has run; run it for a moment, so that the tests after this one can wait.
-void endQuittingState()
-{
-    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
-}
 
 class LoadCancel : public ::testing::TestWithParam<Interruption>
 {
@@ -74,40 +68,35 @@ protected:
 struct InterruptedOpen
 {
     MediaPlayer *player = nullptr; // null once the interruption deleted it
-    bool opened = true;
-    qint64 interruptedAtBytes = -1; // −1: the scan ended before the timer came
-    qint64 readAfterBytes = 0;      // read from the interruption until open() returned
+    bool opened = true;             // the long file's load was reported loaded
+    qint64 interruptedAtBytes = -1; // −1: the scan ended before it could be interrupted
+    qint64 readAfterBytes = 0;      // read from the interruption until it returned
     qint64 returnedAfterMs = 0;
 };
 
-// Opens `path` on `player` while a timer watches the bytes read, and interrupts the load once the
-// scan is under way.
+// Starts loading `path` on `player`, and interrupts the load once the scan is under way.
 InterruptedOpen openAndInterrupt(MediaPlayer *player, const QString &path, const Interruption &interruption)
 {
     InterruptedOpen result;
     result.player = player;
+    bool loaded = false;
+    QObject::connect(player, &MediaPlayer::loaded, [&] { loaded = true; });
     const qint64 startBytes = bytesReadByThisProcess();
+    player->open(QFile::encodeName(path));
+    const bool underWay = waitFor([&] { return loaded || bytesReadByThisProcess() - startBytes >= 1024 * 1024; });
+    if (!underWay || loaded)
+        return result;
+    result.interruptedAtBytes = bytesReadByThisProcess() - startBytes;
     QElapsedTimer clock;
-    qint64 interruptedAtMs = 0;
-    QTimer watch;
-    watch.setInterval(1);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        const qint64 readBytes = bytesReadByThisProcess() - startBytes;
-        if (readBytes < 1024 * 1024)
-            return;
-        watch.stop();
-        result.interruptedAtBytes = readBytes;
-        interruptedAtMs = clock.elapsed();
-        interruption.interrupt(result.player);
-    });
-    watch.start();
     clock.start();
-    result.opened = player->open(QFile::encodeName(path));
-    result.returnedAfterMs = clock.elapsed() - interruptedAtMs;
+    interruption.interrupt(result.player);
+    result.returnedAfterMs = clock.elapsed();
     result.readAfterBytes = bytesReadByThisProcess() - startBytes - result.interruptedAtBytes;
-    watch.stop();
-    if (interruption.quitsTheApplication)
-        endQuittingState();
+    // Whatever was posted meanwhile runs now: the long file must not be reported loaded.
+    QElapsedTimer settle;
+    settle.start();
+    waitFor([&] { return settle.elapsed() >= 300; });
+    result.opened = loaded;
     return result;
 }
 
@@ -122,7 +111,7 @@ TEST_P(LoadCancel, OpenFailsPromptlyAndTheNextOpenWorks)
         MediaPlayer player;
         QElapsedTimer clock;
         clock.start();
-        ASSERT_TRUE(player.open(QFile::encodeName(longPath())));
+        ASSERT_TRUE(openAndWait(player, longPath()));
         fullOpenMs = clock.elapsed();
     }
 
@@ -142,13 +131,13 @@ TEST_P(LoadCancel, OpenFailsPromptlyAndTheNextOpenWorks)
     ASSERT_LT(interrupted.interruptedAtBytes, fileBytes / 2) << "the timer always came late";
     EXPECT_LT(interrupted.readAfterBytes, fileBytes / 4) << "the scan went on after the interruption";
     EXPECT_LT(interrupted.returnedAfterMs * 2, fullOpenMs)
-        << "open() took " << interrupted.returnedAfterMs
-        << " ms to return after the interruption; the whole scan takes " << fullOpenMs << " ms";
+        << "the interruption took " << interrupted.returnedAfterMs << " ms; the whole scan takes " << fullOpenMs
+        << " ms";
 
     MediaPlayer *player = interrupted.player ? interrupted.player : new MediaPlayer;
     EXPECT_EQ(player->status(), MediaPlayer::Status::NotReady);
-    EXPECT_EQ(player->lastOpenFailure(), OpenFailure::None);
-    EXPECT_TRUE(player->open(QFile::encodeName(fixturePath(QStringLiteral("cbr.mp3")))));
+    EXPECT_FALSE(player->isLoading());
+    EXPECT_TRUE(openAndWait(*player, fixturePath(QStringLiteral("cbr.mp3"))));
     EXPECT_EQ(player->status(), MediaPlayer::Status::Stopped);
     delete player;
 }

@@ -1,14 +1,13 @@
 #include "playback/media_player.h"
 
+#include "support/player_loading.h"
 #include "support/fixture_manifest.h"
 #include "support/wait_for.h"
 
-#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMediaDevices>
 #include <QMetaEnum>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -48,7 +47,7 @@ void expectNothingOpen(const MediaPlayer &player)
     EXPECT_EQ(player.length(), 0);
     EXPECT_EQ(player.lengthSeconds(), 0);
     EXPECT_EQ(player.position(), -1);
-    EXPECT_FALSE(player.frameOffsetAtMs(0));
+    EXPECT_FALSE(frameOffsetAtMs(player, 0));
 }
 
 } // namespace
@@ -75,7 +74,7 @@ TEST_P(ExactLength, IsWhatTheEncoderWasGivenAndNothingPlays)
     const EncodedFixture encoded = manifest().files.value(name);
 
     MediaPlayer player;
-    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(name))));
+    ASSERT_TRUE(openAndWait(player, fixturePath(name)));
     EXPECT_EQ(player.length(), encoded.lengthMs);
     EXPECT_EQ(player.lengthSeconds(), encoded.lengthMs / 1000);
     EXPECT_EQ(player.status(), MediaPlayer::Status::Stopped);
@@ -94,8 +93,8 @@ class UndecodableFile : public ::testing::TestWithParam<const char *>
 TEST_P(UndecodableFile, FailsQuietlyAndLeavesNothingOpen)
 {
     MediaPlayer player;
-    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(QStringLiteral("cbr.mp3")))));
-    EXPECT_FALSE(player.open(QFile::encodeName(fixturePath(QString::fromLatin1(GetParam())))));
+    ASSERT_TRUE(openAndWait(player, fixturePath(QStringLiteral("cbr.mp3"))));
+    EXPECT_FALSE(openAndWait(player, fixturePath(QString::fromLatin1(GetParam()))));
     expectNothingOpen(player);
     EXPECT_FALSE(player.play(0));
     EXPECT_EQ(player.status(), MediaPlayer::Status::NotReady);
@@ -107,7 +106,7 @@ TEST(MediaPlayer, OpensATruncatedFileWithTheLengthOfWhatIsThere)
 {
     const qint64 wholeMs = manifest().files.value(QStringLiteral("cbr.mp3")).lengthMs;
     MediaPlayer player;
-    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(QStringLiteral("truncated.mp3")))));
+    ASSERT_TRUE(openAndWait(player, fixturePath(QStringLiteral("truncated.mp3"))));
     // About half of the CBR file's frames are there; the Info frame's frame count must not be trusted.
     EXPECT_GT(player.length(), wholeMs * 4 / 10);
     EXPECT_LT(player.length(), wholeMs * 6 / 10);
@@ -120,7 +119,7 @@ TEST(MediaPlayer, OpensATruncatedFileWithTheLengthOfWhatIsThere)
 TEST(MediaPlayer, PlayPauseResumeAndStop)
 {
     MediaPlayer player;
-    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(QStringLiteral("staircase.mp3")))));
+    ASSERT_TRUE(openAndWait(player, fixturePath(QStringLiteral("staircase.mp3"))));
     ASSERT_TRUE(player.play(-1));
     EXPECT_EQ(player.status(), MediaPlayer::Status::Playing);
     EXPECT_LT(player.position(), 500);
@@ -148,7 +147,7 @@ TEST(MediaPlayer, PlayPauseResumeAndStop)
 TEST(MediaPlayer, PlayOnAfterPauseResumesAndAfterStopStartsAtTheBeginning)
 {
     MediaPlayer player;
-    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(QStringLiteral("staircase.mp3")))));
+    ASSERT_TRUE(openAndWait(player, fixturePath(QStringLiteral("staircase.mp3"))));
     ASSERT_TRUE(player.play(5000));
     ASSERT_TRUE(waitFor([&] { return player.position() >= 5300; }));
     ASSERT_TRUE(player.togglePause());
@@ -168,7 +167,7 @@ TEST(MediaPlayer, PlayOnAfterPauseResumesAndAfterStopStartsAtTheBeginning)
 TEST(MediaPlayer, PlayFromAPositionSeeksThereInEveryState)
 {
     MediaPlayer player;
-    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(QStringLiteral("staircase.mp3")))));
+    ASSERT_TRUE(openAndWait(player, fixturePath(QStringLiteral("staircase.mp3"))));
     struct Case
     {
         std::function<void()> enterState;
@@ -193,7 +192,7 @@ TEST(MediaPlayer, PlayFromAPositionSeeksThereInEveryState)
 TEST(MediaPlayer, PlayBeyondTheEndClampsToTheEnd)
 {
     MediaPlayer player;
-    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(QStringLiteral("cbr.mp3")))));
+    ASSERT_TRUE(openAndWait(player, fixturePath(QStringLiteral("cbr.mp3"))));
     ASSERT_TRUE(player.play(1000000));
     EXPECT_TRUE(waitFor([&] { return player.status() == MediaPlayer::Status::Stopped; }));
     EXPECT_EQ(player.position(), player.length());
@@ -203,7 +202,7 @@ TEST(MediaPlayer, ReachingTheEndStopsThereAndPlayingOnStartsAgain)
 {
     MediaPlayer player;
     QSignalSpy statusChanges(&player, &MediaPlayer::statusChanged);
-    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(QStringLiteral("tagged.mp3")))));
+    ASSERT_TRUE(openAndWait(player, fixturePath(QStringLiteral("tagged.mp3"))));
     ASSERT_TRUE(player.play(player.length() - 700));
     EXPECT_TRUE(waitFor([&] { return player.status() == MediaPlayer::Status::Stopped; }));
     EXPECT_EQ(player.position(), player.length());
@@ -221,7 +220,7 @@ TEST(MediaPlayer, ReachingTheEndStopsThereAndPlayingOnStartsAgain)
 TEST(MediaPlayer, PauseToggleFollowsItsOwnRules)
 {
     MediaPlayer player;
-    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(QStringLiteral("staircase.mp3")))));
+    ASSERT_TRUE(openAndWait(player, fixturePath(QStringLiteral("staircase.mp3"))));
     struct Step
     {
         std::function<bool()> action;
@@ -251,7 +250,7 @@ TEST(MediaPlayer, PauseToggleFollowsItsOwnRules)
 TEST(MediaPlayer, CloseLeavesNothingOpen)
 {
     MediaPlayer player;
-    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(QStringLiteral("staircase.mp3")))));
+    ASSERT_TRUE(openAndWait(player, fixturePath(QStringLiteral("staircase.mp3"))));
     ASSERT_TRUE(player.play(1000));
     EXPECT_TRUE(player.close());
     expectNothingOpen(player);
@@ -260,42 +259,98 @@ TEST(MediaPlayer, CloseLeavesNothingOpen)
     EXPECT_FALSE(player.close());
 }
 
-// Events run while the file is scanned; whatever they do to the player must not crash it.
+// Counts the load signals of a player.
+struct LoadSignals
+{
+    explicit LoadSignals(MediaPlayer &player)
+        : loading(&player, &MediaPlayer::loading)
+        , loaded(&player, &MediaPlayer::loaded)
+        , failed(&player, &MediaPlayer::loadFailed)
+    {}
+    QSignalSpy loading;
+    QSignalSpy loaded;
+    QSignalSpy failed;
+};
+
+// open() returns before the file is scanned; the player says when it is loaded.
+TEST(MediaPlayer, OpenReturnsAtOnceAndLoadedFollows)
+{
+    MediaPlayer player;
+    LoadSignals load(player);
+    player.open(QFile::encodeName(fixturePath(QStringLiteral("staircase.mp3"))));
+    EXPECT_EQ(load.loading.size(), 1);
+    EXPECT_TRUE(player.isLoading());
+    EXPECT_EQ(player.status(), MediaPlayer::Status::NotReady);
+    ASSERT_TRUE(waitFor([&] { return load.loaded.size() == 1; }));
+    EXPECT_FALSE(player.isLoading());
+    EXPECT_EQ(player.status(), MediaPlayer::Status::Stopped);
+    EXPECT_EQ(player.length(), manifest().files.value(QStringLiteral("staircase.mp3")).lengthMs);
+    EXPECT_EQ(load.failed.size(), 0);
+}
+
+TEST(MediaPlayer, AFailedLoadSaysWhy)
+{
+    const struct
+    {
+        const char *name;
+        OpenFailure reason;
+    } cases[] = {{"not_mp3.mp3", OpenFailure::NotMp3}, {"empty.mp3", OpenFailure::Empty},
+                 {"no_such_file.mp3", OpenFailure::NotFound}};
+    for (const auto &c : cases) {
+        MediaPlayer player;
+        LoadSignals load(player);
+        player.open(QFile::encodeName(fixturePath(QString::fromLatin1(c.name))));
+        ASSERT_TRUE(waitFor([&] { return load.failed.size() == 1; })) << c.name;
+        EXPECT_EQ(load.failed.first().at(0).value<OpenFailure>(), c.reason) << c.name;
+        EXPECT_EQ(load.loaded.size(), 0) << c.name;
+        expectNothingOpen(player);
+    }
+}
+
 TEST(MediaPlayer, CloseDuringOpenCancelsTheOpen)
 {
     MediaPlayer player;
-    QTimer::singleShot(0, &player, [&] { player.close(); });
-    EXPECT_FALSE(player.open(QFile::encodeName(fixturePath(QStringLiteral("staircase.mp3")))));
+    LoadSignals load(player);
+    player.open(QFile::encodeName(fixturePath(QStringLiteral("staircase.mp3"))));
+    EXPECT_FALSE(player.close());
+    EXPECT_FALSE(player.isLoading());
+    keepRunningFor(300);
+    EXPECT_EQ(load.loaded.size(), 0);
+    EXPECT_EQ(load.failed.size(), 0);
     expectNothingOpen(player);
 }
 
 TEST(MediaPlayer, AnotherOpenDuringOpenWins)
 {
     MediaPlayer player;
-    bool innerOpened = false;
-    QTimer::singleShot(0, &player, [&] { innerOpened = player.open(QFile::encodeName(fixturePath(QStringLiteral("cbr.mp3")))); });
-    EXPECT_FALSE(player.open(QFile::encodeName(fixturePath(QStringLiteral("staircase.mp3")))));
-    EXPECT_TRUE(innerOpened);
+    LoadSignals load(player);
+    player.open(QFile::encodeName(fixturePath(QStringLiteral("staircase.mp3"))));
+    player.open(QFile::encodeName(fixturePath(QStringLiteral("cbr.mp3"))));
+    ASSERT_TRUE(waitFor([&] { return load.loaded.size() == 1; }));
+    keepRunningFor(300);
+    EXPECT_EQ(load.loaded.size(), 1);
+    EXPECT_EQ(load.failed.size(), 0);
     EXPECT_EQ(player.length(), manifest().files.value(QStringLiteral("cbr.mp3")).lengthMs);
     EXPECT_EQ(player.status(), MediaPlayer::Status::Stopped);
 }
 
+// A player deleted while it loads ends the load at its next read: the deletion does not wait for
+// the scan of a long file.
 TEST(MediaPlayer, DeletedDuringOpen)
 {
-    auto *player = new MediaPlayer;
-    QTimer::singleShot(0, [&] {
-        delete player;
-        player = nullptr;
-    });
-    EXPECT_FALSE(player->open(QFile::encodeName(fixturePath(QStringLiteral("staircase.mp3")))));
-    EXPECT_EQ(player, nullptr);
+    auto player = std::make_unique<MediaPlayer>();
+    player->open(QFile::encodeName(fixturePath(QStringLiteral("long205.mp3"))));
+    QElapsedTimer deleting;
+    deleting.start();
+    player.reset();
+    EXPECT_LT(deleting.elapsed(), 2000);
 }
 
 // A pause keeps what was heard at the moment of the pause, not what the sink last reported.
 TEST(MediaPlayer, PauseFreezesThePositionHeardAtThatMoment)
 {
     MediaPlayer player;
-    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(QStringLiteral("staircase.mp3")))));
+    ASSERT_TRUE(openAndWait(player, fixturePath(QStringLiteral("staircase.mp3"))));
     ASSERT_TRUE(player.play(0));
     // Past the start, where a sink's position may stand still while its latency settles.
     ASSERT_TRUE(waitFor([&] { return player.position() >= 2000; }));
@@ -350,7 +405,7 @@ TEST_P(FileCutShortAfterOpen, EndsWhereTheAudioEnds)
     const qint64 keptMs = cut.keptBytes / 16;
 
     MediaPlayer player;
-    ASSERT_TRUE(player.open(QFile::encodeName(path)));
+    ASSERT_TRUE(openAndWait(player, path));
     ASSERT_GT(player.length(), keptMs + 20000);
     if (cut.cutAfterPlayedMs < 0) {
         ASSERT_TRUE(QFile::resize(path, cut.keptBytes));
@@ -407,16 +462,13 @@ bool playFrom20000(MediaPlayer &player) { return player.play(20000); }
 
 } // namespace
 
-// A sink's destructor runs pending events, so a press queued just before a stop, a seek or a close
-// is handled in the middle of its teardown. Whatever it does, the sink it starts keeps its source,
-// and the player ends as the later action leaves it.
+// A press queued just before a stop, a seek or a close is handled after it. Whatever it does, the
+// output it starts keeps its decoder, and the player ends as the later action leaves it.
 TEST_P(TeardownReentry, TheLaterActionWinsAndNothingIsFreedUnderASink)
 {
-    if (QMediaDevices::defaultAudioOutput().isNull())
-        GTEST_SKIP() << "only a sound device's sink runs events while it is torn down";
     const Reentry reentry = GetParam();
     MediaPlayer player;
-    ASSERT_TRUE(player.open(QFile::encodeName(fixturePath(QStringLiteral("staircase.mp3")))));
+    ASSERT_TRUE(openAndWait(player, fixturePath(QStringLiteral("staircase.mp3"))));
     ASSERT_TRUE(player.play(5000));
     ASSERT_TRUE(waitFor([&] { return player.position() >= 5100; }));
 
@@ -426,7 +478,7 @@ TEST_P(TeardownReentry, TheLaterActionWinsAndNothingIsFreedUnderASink)
         nestedRan = true;
     });
     reentry.outer(player);
-    ASSERT_TRUE(nestedRan) << "the press was not handled during the teardown";
+    ASSERT_TRUE(waitFor([&] { return nestedRan; })) << "the press was not handled";
 
     EXPECT_EQ(player.status(), reentry.status);
     if (reentry.status == MediaPlayer::Status::Playing) {
@@ -454,23 +506,20 @@ INSTANTIATE_TEST_SUITE_P(
                       Reentry{"PlayDuringClose", closePlayer, playFrom1000, MediaPlayer::Status::NotReady, -1}),
     [](const ::testing::TestParamInfo<Reentry> &reentry) { return std::string(reentry.param.name); });
 
-// The same while the player itself is deleted: the press finds nothing open and starts nothing.
+// The same while the player itself is deleted: a press queued on it is dropped with it, and the
+// sound output it played on goes without a trace.
 TEST(MediaPlayer, APressDuringItsDeletionStartsNothing)
 {
-    if (QMediaDevices::defaultAudioOutput().isNull())
-        GTEST_SKIP() << "only a sound device's sink runs events while it is torn down";
     auto *player = new MediaPlayer;
-    ASSERT_TRUE(player->open(QFile::encodeName(fixturePath(QStringLiteral("staircase.mp3")))));
+    ASSERT_TRUE(openAndWait(*player, fixturePath(QStringLiteral("staircase.mp3"))));
     ASSERT_TRUE(player->play(5000));
     ASSERT_TRUE(waitFor([&] { return player->position() >= 5100; }));
     bool nestedRan = false;
-    bool nestedPlayed = true;
     QTimer::singleShot(0, player, [&] {
-        nestedPlayed = player->play(1000);
+        player->play(1000);
         nestedRan = true;
     });
     delete player;
-    EXPECT_TRUE(nestedRan);
-    EXPECT_FALSE(nestedPlayed);
     keepRunningFor(300);
+    EXPECT_FALSE(nestedRan);
 }

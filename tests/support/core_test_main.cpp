@@ -1,18 +1,12 @@
-// The test main of suites that need no window: an event loop, timers and the audio sink work
+// The test main of suites that need no window: an event loop, timers and the audio output work
 // under QCoreApplication, and nothing asks for a display.
 #include <QCoreApplication>
-
-#include "playback/sound_server_exit.h"
 
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
 {
-    int result = 0;
-    {
-        QCoreApplication application(argc, argv);
-        ::testing::InitGoogleTest(&argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    soundServerExit::endProcess(result);
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }

@@ -4,8 +4,6 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
-#include "playback/sound_server_exit.h"
-
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
@@ -13,16 +11,12 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    int result = 0;
-    {
-        // Settings the program keeps between runs go to a config folder of this run's, never the
-        // user's own, and no suite sees what another left.
-        const QTemporaryDir config;
-        if (config.isValid())
-            qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        QApplication application(argc, argv);
-        ::testing::InitGoogleTest(&argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    soundServerExit::endProcess(result);
+    // Settings the program keeps between runs go to a config folder of this run's, never the user's
+    // own, and no suite sees what another left.
+    const QTemporaryDir config;
+    if (config.isValid())
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }

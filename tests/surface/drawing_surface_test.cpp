@@ -1,3 +1,4 @@
+#include "support/colour_value.h"
 #include "surface/colour.h"
 #include "surface/drawing_surface.h"
 

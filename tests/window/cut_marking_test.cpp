@@ -1,5 +1,6 @@
 #include "mpeg/frame_map.h"
 #include "playback/media_player.h"
+#include "support/player_loading.h"
 #include "support/file_contents.h"
 #include "support/fixtures.h"
 #include "support/rendered_text.h"
@@ -143,7 +144,7 @@ TEST_F(MarkingTheCut, WithoutAFileBothOffsetsAreZero)
 TEST_F(MarkingTheCut, OffsetsComeFromTheFramesHoldingTheMarkedTimes)
 {
     const QString source = fixturePath("vbr.mp3");
-    ASSERT_TRUE(m_player.open(QFile::encodeName(source)));
+    ASSERT_TRUE(openAndWait(m_player, source));
 
     standPausedAt(1500);
     const qint64 startMs = m_player.position();
@@ -152,8 +153,8 @@ TEST_F(MarkingTheCut, OffsetsComeFromTheFramesHoldingTheMarkedTimes)
     const qint64 endMs = m_player.position();
     m_marking->markEnd();
 
-    EXPECT_EQ(m_state.cutStartOffset, *m_player.frameOffsetAtMs(startMs) + 1);
-    EXPECT_EQ(m_state.cutEndOffset, *m_player.frameOffsetAtMs(endMs) + 1);
+    EXPECT_EQ(m_state.cutStartOffset, *frameOffsetAtMs(m_player, startMs) + 1);
+    EXPECT_EQ(m_state.cutEndOffset, *frameOffsetAtMs(m_player, endMs) + 1);
     EXPECT_GT(m_state.cutEndOffset, m_state.cutStartOffset);
     EXPECT_EQ(m_state.cutStartMs, startMs);
     EXPECT_EQ(m_state.cutEndMs, endMs);
@@ -178,7 +179,7 @@ qint64 framesWalked(const QByteArray &file, qint64 startOffset, qint64 endOffset
 TEST_F(MarkingTheCut, TheEndMarkCountsTheFramesOfTheCut)
 {
     const QString source = fixturePath("vbr.mp3");
-    ASSERT_TRUE(m_player.open(QFile::encodeName(source)));
+    ASSERT_TRUE(openAndWait(m_player, source));
     const QByteArray bytes = fileContents(source);
 
     // Both marks at one paused position: one frame holds both, the cut holds none.
@@ -246,7 +247,7 @@ TEST_F(MarkingTheCut, TimeLabelStandsFiftyPixelsRightOfThePressedButton)
 
 TEST_F(MarkingTheCut, EachMarkWritesTheMarkedTimeBesideItsButton)
 {
-    ASSERT_TRUE(m_player.open(QFile::encodeName(fixturePath("long205.mp3"))));
+    ASSERT_TRUE(openAndWait(m_player, fixturePath("long205.mp3")));
     m_canvas.setFont({QStringLiteral("WenQuanYi Micro Hei")}, 10);
     const QImage before = m_canvas.snapshot();
     standPausedAt(65500);

@@ -7,6 +7,7 @@
 #include "support/qstring_printer.h"
 #include "support/wait_for.h"
 #include "window/cut_saving.h"
+#include "window/session.h"
 #include "window/file_dialog_control.h"
 
 #include <QDateTime>
@@ -68,6 +69,7 @@ protected:
         ASSERT_TRUE(decoder.open(QFile::encodeName(sourcePath())));
         m_frames = decoder.frameMap();
 
+        m_session.setLoaded(QFile::encodeName(sourcePath()));
         m_saveButton = new QPushButton(&m_window);
         m_dialog = std::make_unique<FileDialogControl>(&m_window);
         m_dialog->setDialogFilter("MP3|*.mp3");
@@ -76,8 +78,7 @@ protected:
             return m_answer ? m_answer(request) : std::optional<QString>();
         });
         m_saving = std::make_unique<CutSaving>(
-            m_state, [this]() -> const FrameMap & { return m_frames; }, m_saveButton, *m_dialog, &m_window);
-        m_saving->recordLoadedSource(QFile::encodeName(sourcePath()));
+            m_state, m_session, [this]() -> const FrameMap & { return m_frames; }, m_saveButton, *m_dialog, &m_window);
         m_saving->setDesktopLocationLookup([this] { return m_desktopFolder; });
         m_saving->setWarningSink([this](const QString &text) { m_warnings << text; });
         m_saving->setSavedNotice([this](const QString &path, qint64 lengthMs) { m_notices.push_back({path, lengthMs}); });
@@ -90,7 +91,7 @@ protected:
     void loadSource(const QString &path, const QByteArray &bytes)
     {
         writeAll(path, bytes);
-        m_saving->recordLoadedSource(QFile::encodeName(path));
+        m_session.setLoaded(QFile::encodeName(path));
     }
     void answerWith(const QString &path)
     {
@@ -117,6 +118,7 @@ protected:
     QByteArray m_source;
     QString m_desktopFolder = m_folder.filePath("desk");
     QWidget m_window;
+    Session m_session;
     QPushButton *m_saveButton = nullptr;
     std::unique_ptr<FileDialogControl> m_dialog;
     CutState m_state;

@@ -1,7 +1,11 @@
-// An MP3 dropped on the window opens as if chosen in the open dialog, while nothing is loaded.
+// An MP3 dropped on the window opens as if chosen in the open dialog, in place of any file loaded
+// before.
+#include "layout/canvas_layout.h"
+#include "support/file_contents.h"
 #include "support/fixtures.h"
 #include "support/qstring_printer.h"
 #include "support/wait_for.h"
+#include "surface/drawing_surface.h"
 #include "timeline/timeline_ruler.h"
 #include "window/main_window.h"
 
@@ -33,8 +37,11 @@ protected:
         ASSERT_TRUE(folder.isValid());
         window.dialog().setRunner([this](const FileDialogRequest &request) {
             requests.push_back(request);
-            return std::optional<QString>();
+            return request.dialogType == FileDialogType::Save ? saveAnswer : std::optional<QString>();
         });
+        window.cutSaving().setWarningSink([this](const QString &text) { warnings << text; });
+        // Without a sound server the first play says so; that is not what these tests look at.
+        window.playback().setWarningSink([this](const QString &text) { playbackWarnings << text; });
         window.onMainWindowCreated();
     }
 
@@ -44,11 +51,29 @@ protected:
         data->setUrls(urls);
         return data;
     }
-    QString copyOfFixture(const QString &name)
+    QString copyOfFixture(const QString &name, const QString &fixture = QStringLiteral("cbr.mp3"))
     {
         const QString path = folder.filePath(name);
-        EXPECT_TRUE(QFile::copy(fixturePath(QStringLiteral("cbr.mp3")), path));
+        EXPECT_TRUE(QFile::copy(fixturePath(fixture), path));
         return path;
+    }
+    void dropAndWaitForTheLoad(const QString &path)
+    {
+        const auto data = carrying({QUrl::fromLocalFile(path)});
+        ASSERT_TRUE(entered(*data));
+        ASSERT_TRUE(dropped(*data));
+        ASSERT_TRUE(waitFor([&] { return window.pathBox().text() == path && !window.player().isLoading(); }));
+    }
+    // Marks a start at `startMs` and an end at `endMs` with the buttons, playback paused at each.
+    void markBetween(int startMs, int endMs)
+    {
+        for (const auto &[atMs, button] : {std::pair{startMs, &window.startButton()}, std::pair{endMs, &window.endButton()}}) {
+            ASSERT_TRUE(window.player().play(atMs));
+            ASSERT_TRUE(window.player().togglePause());
+            ASSERT_TRUE(button->isEnabled());
+            button->click();
+            window.player().play(-1);
+        }
     }
 
     // Whether the window takes the drag as it enters, and then the drop.
@@ -69,6 +94,9 @@ protected:
     TimelineRuler ruler;
     MainWindow window{ruler};
     std::vector<FileDialogRequest> requests;
+    std::optional<QString> saveAnswer;
+    QStringList warnings;
+    QStringList playbackWarnings;
 };
 
 } // namespace
@@ -110,25 +138,60 @@ TEST_F(FileDropTest, OnlyOneLocalMp3FileIsTaken)
     EXPECT_TRUE(window.acceptDrops());
 }
 
-TEST_F(FileDropTest, DroppedMp3OpensAsIfChosenThenFurtherDropsAreRefused)
+TEST_F(FileDropTest, DroppedMp3OpensAsIfChosen)
 {
     const QString first = copyOfFixture(QStringLiteral("first.mp3"));
-    const QString second = copyOfFixture(QStringLiteral("second.mp3"));
-
-    const auto data = carrying({QUrl::fromLocalFile(first)});
-    ASSERT_TRUE(entered(*data));
-    ASSERT_TRUE(dropped(*data));
-    ASSERT_TRUE(waitFor([&] { return window.pathBox().text() == first; }));
+    dropAndWaitForTheLoad(first);
     EXPECT_TRUE(window.startButton().isEnabled());
     EXPECT_EQ(window.dialog().dialogFileName(), first);
     EXPECT_TRUE(requests.empty()); // no dialog was shown
+}
 
-    // A run loads one file.
-    const auto another = carrying({QUrl::fromLocalFile(second)});
-    EXPECT_FALSE(entered(*another));
-    EXPECT_FALSE(dropped(*another));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(window.pathBox().text(), first);
+// A second file dropped after both marks stands where the first stood right after its load: nothing
+// plays, no marks, the start button alone enabled; a save then cuts the second file.
+TEST_F(FileDropTest, ASecondDropReplacesTheFileAndItsMarks)
+{
+    const QString first = copyOfFixture(QStringLiteral("first.mp3"));
+    const QString second = copyOfFixture(QStringLiteral("second.mp3"), QStringLiteral("staircase.mp3"));
+    dropAndWaitForTheLoad(first);
+    const QImage justLoaded = window.canvas().snapshot();
+    markBetween(1000, 3000);
+    ASSERT_TRUE(window.saveButton().isEnabled());
+    ASSERT_GT(window.cutState().cutEndOffset, window.cutState().cutStartOffset);
+    ASSERT_TRUE(window.player().play(2000));
+    window.playback().playLoadAction(); // the clock runs, as when playing from the button
+    ASSERT_TRUE(window.clock().isActive());
+
+    dropAndWaitForTheLoad(second);
+    EXPECT_EQ(window.player().status(), MediaPlayer::Status::Stopped);
+    EXPECT_EQ(window.player().position(), 0);
+    EXPECT_FALSE(window.clock().isActive());
+    EXPECT_TRUE(window.startButton().isEnabled());
+    EXPECT_FALSE(window.endButton().isEnabled());
+    EXPECT_FALSE(window.saveButton().isEnabled());
+    EXPECT_EQ(window.cutState().cutStartOffset, 0);
+    EXPECT_EQ(window.cutState().cutEndOffset, 0);
+    EXPECT_FALSE(window.cutState().framesMarked.has_value());
+    EXPECT_EQ(window.session().path(), second);
+    // The band under the ruler holds no marker and no marked time, as right after the first load.
+    const QRect band = layout::markerBand;
+    EXPECT_EQ(window.canvas().image().copy(band), justLoaded.copy(band));
+    EXPECT_EQ(ruler.positionList(), std::vector<int>{0});
+
+    markBetween(2000, 5000);
+    ASSERT_TRUE(window.saveButton().isEnabled());
+    const QString target = folder.filePath(QStringLiteral("cut.mp3"));
+    saveAnswer = target;
+    window.saveButton().click();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char(' ')).toStdString();
+    const CutState &cut = window.cutState();
+    // The cut holds the marked frames of the second file unchanged, and none of the first's.
+    const QByteArray saved = fileContents(target);
+    const auto markedFramesOf = [&](const QString &path) {
+        return fileContents(path).mid(cut.cutStartOffset - 1, cut.cutEndOffset - cut.cutStartOffset);
+    };
+    EXPECT_TRUE(saved.contains(markedFramesOf(second)));
+    EXPECT_FALSE(saved.contains(markedFramesOf(first)));
 }
 
 TEST_F(FileDropTest, TheFileSeenAsTheDragEnteredOpensThoughTheSourceIsGoneAtTheDrop)

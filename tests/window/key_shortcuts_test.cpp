@@ -35,6 +35,8 @@ protected:
             return request.dialogType == FileDialogType::Open ? answer : std::nullopt;
         });
         window.cutSaving().setWarningSink([this](const QString &text) { warnings << text; });
+        // Without a sound server the first play says so; that is not what these tests look at.
+        window.playback().setWarningSink([this](const QString &text) { playbackWarnings << text; });
         window.onMainWindowCreated();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window)); // keys of a window act while it is active
@@ -50,6 +52,7 @@ protected:
     {
         answer = fixturePath(QStringLiteral("cbr.mp3"));
         key(Qt::Key_Space);
+        ASSERT_TRUE(waitFor([&] { return !window.player().isLoading(); }));
         ASSERT_EQ(window.pathBox().text(), *answer);
     }
 
@@ -58,6 +61,7 @@ protected:
     std::optional<QString> answer;
     std::vector<FileDialogRequest> requests;
     QStringList warnings;
+    QStringList playbackWarnings;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "support/canvas_pointer.h"
 #include "support/file_contents.h"
 #include "support/fixtures.h"
+#include "support/long_mp3.h"
 #include "support/qstring_printer.h"
 #include "support/rendered_text.h"
 #include "support/wait_for.h"
@@ -13,14 +14,12 @@
 #include "window/main_window.h"
 #include "window/playback_control.h"
 
-#include <QAudioDevice>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QMediaDevices>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -44,7 +43,7 @@ protected:
         window.dialog().setRunner([this](const FileDialogRequest &request) {
             requests.push_back(request);
             if (duringNextLoad) {
-                // Runs in the event loop that the open turns while it scans.
+                // Runs while the file loads, before the player says it is loaded.
                 QTimer::singleShot(0, &window, duringNextLoad);
                 duringNextLoad = nullptr;
             }
@@ -78,6 +77,7 @@ protected:
     {
         answer = fixturePath(fixture);
         pressPlayLoad();
+        ASSERT_TRUE(waitFor([&] { return !player().isLoading(); }));
         ASSERT_EQ(window.pathBox().text(), fixturePath(fixture));
     }
 
@@ -210,13 +210,11 @@ TEST_F(PlaybackControlTest, PressOnTheStripSeeksByWholeSeconds)
     }
 }
 
-// A seek while playing tears the sink down, which runs pending events: a release queued behind
-// the press is handled inside it. The press must not set a drag after its own release, or the
-// window would follow the pointer with no button held.
+// A release queued behind a press that seeks while playing is handled right after it. The press
+// must not set a drag after its own release, or the window would follow the pointer with no
+// button held.
 TEST_F(PlaybackControlTest, AReleaseHandledDuringTheSeekLeavesNoDrag)
 {
-    if (QMediaDevices::defaultAudioOutput().isNull())
-        GTEST_SKIP() << "only a sound device's sink runs events while it is torn down";
     load(QStringLiteral("long205.mp3"));
     pressPlayLoad();
     ASSERT_EQ(player().status(), MediaPlayer::Status::Playing);
@@ -325,6 +323,7 @@ TEST_F(PlaybackControlTest, AFileThatDoesNotOpenIsToldOnceAndLeavesEverythingAsI
         const QImage before = timesAndRuler();
         answer = c.path;
         pressPlayLoad();
+        EXPECT_TRUE(waitFor([&] { return !player().isLoading(); })) << c.path.toStdString();
         EXPECT_EQ(requests.size(), asked + 1) << c.path.toStdString();
         EXPECT_EQ(warnings, QStringList{c.told}) << c.path.toStdString();
         EXPECT_TRUE(window.pathBox().text().isEmpty()) << c.path.toStdString();
@@ -346,8 +345,8 @@ TEST_F(PlaybackControlTest, AFileThatDoesNotOpenIsToldOnceAndLeavesEverythingAsI
     EXPECT_EQ(player().status(), MediaPlayer::Status::Playing);
 }
 
-// The open turns the event loop while it scans, so PlayLoad can be released again meanwhile:
-// that press neither asks for a second file nor plays the one that is still loading.
+// The window keeps working while a file loads, so PlayLoad can be released again meanwhile: that
+// press neither asks for a second file nor plays the one that is still loading.
 TEST_F(PlaybackControlTest, PlayLoadDuringALoadIsIgnored)
 {
     bool pressedDuringTheLoad = false;
@@ -399,77 +398,52 @@ TEST_F(PlaybackControlTest, EachTickWritesThePositionOverAClearedClock)
     EXPECT_EQ(canvas.image().copy(clock), expected.copy(clock));
 }
 
-// A load that lasts longer than a moment shows the wait cursor over the window until it ends, while
-// the event loop keeps turning; a moment's load never shows it. The file grows until its load lasts
-// long enough to tell, so a fast machine only makes a bigger file.
-TEST(LoadFeedback, ALongLoadShowsTheWaitCursorUntilItEnds)
+// A load shows the wait cursor over the window from the open until the player says how it ended,
+// while the event loop keeps turning: the window never waits for the scan.
+TEST(LoadFeedback, TheWaitCursorFollowsTheLoad)
 {
-    const int delayMs = PlaybackControl::waitCursorDelayMs;
-    const QByteArray copy = fileContents(fixturePath(QStringLiteral("tiny_frames.mp3")));
-    ASSERT_FALSE(copy.isEmpty());
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("long.mp3"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-
-    for (int copies = 0, wanted = 400; wanted <= 12800; wanted *= 2) {
-        for (; copies < wanted; ++copies)
-            ASSERT_EQ(file.write(copy), copy.size());
-        ASSERT_TRUE(file.flush());
-
+    // About 30 MB: a scan long enough to look at the cursor a few times meanwhile.
+    ASSERT_GT(writeLongMp3(path, 300), 0);
+    const struct
+    {
+        QString path;
+        bool loads;
+    } cases[] = {{path, true}, {fixturePath(QStringLiteral("not_mp3.mp3")), false}};
+    for (const auto &c : cases) {
         TimelineRuler ruler;
         MainWindow window(ruler);
-        struct Sample
-        {
-            qint64 atMs;
-            bool waitCursor;
-        };
-        std::vector<Sample> samples;
-        QElapsedTimer sinceLoad;
+        QStringList warnings;
+        window.playback().setWarningSink([&](const QString &text) { warnings << text; });
+        int turnsWhileLoading = 0;
+        bool waitCursorThroughout = true;
         QTimer sampler;
-        sampler.setInterval(10);
+        sampler.setInterval(5);
         QObject::connect(&sampler, &QTimer::timeout, [&] {
-            // The box is filled right after the open; until then the load is running.
-            if (!window.pathBox().text().isEmpty())
+            if (!window.player().isLoading())
                 return;
+            ++turnsWhileLoading;
             const QCursor *cursor = QGuiApplication::overrideCursor();
-            samples.push_back({sinceLoad.elapsed(), cursor && cursor->shape() == Qt::WaitCursor});
+            waitCursorThroughout = waitCursorThroughout && cursor && cursor->shape() == Qt::WaitCursor;
         });
-        window.dialog().setRunner([&](const FileDialogRequest &) {
-            sinceLoad.start();
-            sampler.start();
-            return std::optional<QString>(path);
-        });
+        window.dialog().setRunner([&](const FileDialogRequest &) { return std::optional<QString>(c.path); });
         window.onMainWindowCreated();
+        sampler.start();
         sendPointerEvent(window.canvasWidget(), QEvent::MouseButtonPress, 50, 115, Qt::LeftButton);
         sendPointerEvent(window.canvasWidget(), QEvent::MouseButtonRelease, 50, 115, Qt::NoButton);
+        ASSERT_TRUE(window.player().isLoading()) << "the press waited for the load";
+        ASSERT_TRUE(waitFor([&] { return !window.player().isLoading(); }, 120000));
         sampler.stop();
-        const qint64 loadMs = sinceLoad.elapsed();
-        ASSERT_EQ(window.pathBox().text(), path);
+        EXPECT_TRUE(waitCursorThroughout) << c.path.toStdString();
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the cursor is restored when the load ends";
-        // A coarse timer may fire up to 5 % early.
-        for (const Sample &sample : samples) {
-            if (sample.atMs < delayMs * 9 / 10) {
-                EXPECT_FALSE(sample.waitCursor) << "wait cursor after only " << sample.atMs << " ms";
-            }
+        EXPECT_EQ(window.pathBox().text().isEmpty(), !c.loads);
+        EXPECT_EQ(warnings.isEmpty(), c.loads);
+        if (c.loads) {
+            EXPECT_GE(turnsWhileLoading, 3) << "the event loop stood still during the load";
         }
-        if (loadMs < 3 * delayMs)
-            continue;
-
-        // Timers late on a busy machine are late together, so past the delay and a margin every
-        // sample sees the wait cursor.
-        int judged = 0;
-        for (const Sample &sample : samples) {
-            if (sample.atMs < delayMs + 150)
-                continue;
-            ++judged;
-            EXPECT_TRUE(sample.waitCursor) << "no wait cursor " << sample.atMs << " ms into a " << loadMs << " ms load";
-        }
-        EXPECT_GE(judged, 5) << "the event loop stood still during a " << loadMs << " ms load";
-        return;
     }
-    FAIL() << "no load lasted " << 3 * delayMs << " ms";
 }
 
 TEST(TimerPeriod, ZeroStopsAndTheSamePeriodDoesNotRestart)

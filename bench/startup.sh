@@ -7,9 +7,9 @@
 # screen region every 4 ms and takes the first poll that showed the picture the window then keeps
 # for a second (see paint_watch.cpp). Both windows are 310 x 354 and centred on the screen.
 #
-# The program connects to the sound server at start only if it makes its audio output then; a
-# trial run looks for its PulseAudio client, and the bare window creates a QAudioSink at start
-# exactly when the program has one, so that neither side carries work the other skips.
+# The program starts connecting to the sound server at start, on libpulse's own thread; the bare
+# window has no audio at all. BENCH_PROGRAM names another build of the program to measure in its
+# place (an earlier one, to compare with it against the same floor).
 #
 # Usage: bench/startup.sh <build folder> <pairs> <screen width> <screen height>
 # Needs DISPLAY and PULSE_SERVER set, as bench/run.sh does. Leaves the last pictures of both
@@ -17,28 +17,11 @@
 set -euo pipefail
 build=${1:?usage: startup.sh <build folder> <pairs> <screen width> <screen height>}
 pairs=${2:?} screen_width=${3:?} screen_height=${4:?}
-program="$build/src/app/quenvox"
+program=${BENCH_PROGRAM:-$build/src/app/quenvox}
 bare="$build/bench/bare_window"
 shots="$build/bench-shots"
 mkdir -p "$shots"
 region="$(((screen_width - 310) / 2)),$(((screen_height - 354) / 2)),310,354"
-
-# Trial: does the program talk to PulseAudio once its window is up?
-"$program" >/dev/null 2>&1 &
-pid=$!
-for _ in $(seq 100); do
-  [[ -n "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)" ]] && break
-  sleep 0.1
-done
-sleep 1
-bare_arguments=()
-sink_note="no audio output made at start, nor by the program"
-if pactl list clients 2>/dev/null | grep -q "application.process.id = \"$pid\""; then
-  bare_arguments=(--audio-sink)
-  sink_note="a QAudioSink made at start, as the program connects to PulseAudio at start"
-fi
-kill "$pid"
-wait "$pid" 2>/dev/null || true
 
 watch() { # name command... -> "paint_ms rss_kib"
   local name=$1 result
@@ -47,15 +30,15 @@ watch() { # name command... -> "paint_ms rss_kib"
   sed -E 's/paint_ms=([0-9.]+) rss_kib=([0-9]+).*/\1 \2/' <<<"$result"
 }
 
-echo "start-up: program against bare_window ($sink_note), $pairs pairs, region $region"
-watch bare_window "$bare" "${bare_arguments[@]}" >/dev/null # warm-up of the floor's libraries
+echo "start-up: $program against bare_window, $pairs pairs, region $region"
+watch bare_window "$bare" >/dev/null # warm-up of the floor's libraries
 results=()
 for pair in $(seq "$pairs"); do
   if ((pair % 2)); then
     ours=$(watch program "$program")
-    bare_result=$(watch bare_window "$bare" "${bare_arguments[@]}")
+    bare_result=$(watch bare_window "$bare")
   else
-    bare_result=$(watch bare_window "$bare" "${bare_arguments[@]}")
+    bare_result=$(watch bare_window "$bare")
     ours=$(watch program "$program")
   fi
   read -r ours_ms ours_kib <<<"$ours"

@@ -49,6 +49,8 @@ public:
     virtual std::optional<qint64> audioEndMs() const = 0;
 
 signals:
+    // The decoder has given its last sample: audioEndMs() now says where the stretch ends.
+    void audioEnded();
     // The output can no longer be heard (the sound server refused or went away). What was heard
     // up to then stays readable from heardMs().
     void lost();

@@ -54,6 +54,12 @@ MediaPlayer::MediaPlayer(QObject *parent)
     d->endTimer.setSingleShot(true);
     connect(&d->endTimer, &QTimer::timeout, this, &MediaPlayer::checkForEnd);
     connect(&d->sound, &AudioOutput::lost, this, &MediaPlayer::onSoundLost);
+    for (AudioOutput *output : {static_cast<AudioOutput *>(&d->sound), static_cast<AudioOutput *>(&d->silent)}) {
+        connect(output, &AudioOutput::audioEnded, this, [this, output] {
+            if (d->output == output && d->state == Status::Playing)
+                scheduleEndCheck();
+        });
+    }
 }
 
 MediaPlayer::~MediaPlayer()
@@ -226,12 +232,12 @@ bool MediaPlayer::resume()
     return true;
 }
 
-// The end can come sooner than the length says when the file can decode no further, which only
-// the decoding finds out, so playback looks again at least every endCheckIntervalMs.
+// When the audio should have been heard to its end; the output says when the decoding ends sooner
+// than the length (a file cut short on disk), and this is asked again then.
 void MediaPlayer::scheduleEndCheck()
 {
     const qint64 remainingMs = d->endMs() - position();
-    d->endTimer.start(int(std::clamp<qint64>(remainingMs, 0, endCheckIntervalMs)));
+    d->endTimer.start(int(std::max<qint64>(0, remainingMs)));
 }
 
 // The end is reached when what was heard reaches the end of the audio.

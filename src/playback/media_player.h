@@ -70,8 +70,6 @@ private:
     void checkForEnd();
     void onSoundLost();
 
-    // How often, at most, playback looks whether its audio has ended before the length.
-    static constexpr int endCheckIntervalMs = 500;
     // A damaged stream may decode a few frames fewer than its scan counted and still be at its end.
     static constexpr qint64 shortEndToleranceMs = 100;
 

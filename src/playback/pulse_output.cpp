@@ -214,6 +214,7 @@ void PulseOutput::fillLocked(size_t bytes)
                 m_decoderEnded = true;
                 dropOperation(pa_stream_trigger(m_stream, nullptr, nullptr));
                 requestTimingLocked();
+                QMetaObject::invokeMethod(this, [this] { emit audioEnded(); }, Qt::QueuedConnection);
             }
             break;
         }

@@ -75,6 +75,8 @@ void SilentOutput::readAhead()
             break;
         m_decodedBytes += got;
     }
-    if (m_decoder->atEnd())
+    if (m_decoder->atEnd()) {
         m_readTimer.stop();
+        emit audioEnded();
+    }
 }

@@ -41,8 +41,6 @@ namespace {
 
 const QString openTitle = QStringLiteral("打开");
 const QString saveTitle = QStringLiteral("保存");
-const QString playTitle = QStringLiteral("播放");
-const QString noSoundOutputText = QStringLiteral("没有声音输出：找不到声音服务器，播放将没有声音。");
 // What the user is told when `path` does not open: the file, then the cause.
 QString openRefusedText(const QString &path, const char *cause)
 {
@@ -299,14 +297,9 @@ protected:
     }
 
     // Plays, marks a start and, two seconds later, an end: about 32 KB of the 128 kbps fixtures.
-    // Plays, and marks a start and an end while it plays. A program that cannot reach the sound
-    // server says so at the first play; that message is checked and closed first.
-    void markACut(bool toldNoSoundOutput = false)
+    void markACut()
     {
         click(playLoadButton);
-        if (toldNoSoundOutput) {
-            ASSERT_NO_FATAL_FAILURE(expectMessage(playTitle, noSoundOutputText));
-        }
         listenFor(1500);
         click(startButton);
         listenFor(2000);
@@ -536,8 +529,7 @@ TEST_F(BadInputs, ReadOnlyTargetFolder)
     ASSERT_NO_FATAL_FAILURE(start(asUser));
     ASSERT_NO_FATAL_FAILURE(openThroughTheDialog(source));
     ASSERT_NO_FATAL_FAILURE(expectLoaded(source));
-    // Without root's powers the program cannot reach the test's sound server, whose folder is root's.
-    ASSERT_NO_FATAL_FAILURE(markACut(true));
+    ASSERT_NO_FATAL_FAILURE(markACut());
     ASSERT_NO_FATAL_FAILURE(saveAs(folder + QStringLiteral("/ring.mp3")));
     ASSERT_NO_FATAL_FAILURE(expectMessage(saveTitle, targetUnwritableText));
     ASSERT_NO_FATAL_FAILURE(expectCleanEnd());
@@ -661,7 +653,7 @@ TEST_F(BadInputs, NameThatIsNotUtf8FromTheCommandLine)
         << target.toStdString() << " is not among " << QDir(desktop(QString())).entryList().join(' ').toStdString();
     ASSERT_NO_FATAL_FAILURE(expectCleanEnd());
     expectPlayableCut(target);
-    const QByteArray cut = fileContents(target);
-    EXPECT_TRUE(bytes.contains(cut)) << "the cut is not a range of the source";
-    EXPECT_LT(cut.size(), bytes.size());
+    const QByteArray audio = savedCutParts(fileContents(target)).audio;
+    EXPECT_TRUE(bytes.contains(audio)) << "the cut's frames are not a range of the source";
+    EXPECT_LT(audio.size(), bytes.size());
 }

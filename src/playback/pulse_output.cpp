@@ -17,8 +17,9 @@ constexpr pa_usec_t targetLengthUs = 500'000;
 // unless the one in use is older than two seconds.
 constexpr pa_usec_t trustedTransportUs = 20'000;
 constexpr qint64 staleTimingUs = 2'000'000;
-// While playing, a new timing info is asked for at most this often, from the write callback.
-constexpr qint64 timingRequestIntervalUs = 200'000;
+// While playing, a new timing info is asked for at most this often, from the write callback: the
+// info in use is carried forward by the clock between answers, and each answer wakes this process.
+constexpr qint64 timingRequestIntervalUs = 1'000'000;
 
 void dropOperation(pa_operation *operation)
 {

@@ -6,6 +6,9 @@
 #   sixty_min_128k.mp3   60 min, 128 kbps   (58 MB)
 #   two_hours_320k.mp3  120 min, 320 kbps   (288 MB)
 #   six_hours_128k.mp3  360 min, 128 kbps   (346 MB)
+#   marks_192k.mp3        1 min, 192 kbps: a quiet 300 Hz tone with a 5 ms 2 kHz burst at every
+#                         multiple of 250 ms, the first at 0 (an Info frame, so decoders drop the
+#                         encoder's delay and the bursts sit at their exact file times)
 # Usage: bench/make_data.sh <folder>
 set -euo pipefail
 data=${1:?usage: make_data.sh <folder>}
@@ -34,3 +37,16 @@ long_mp3 three_min_128k.mp3 3 128
 long_mp3 sixty_min_128k.mp3 60 128
 long_mp3 two_hours_320k.mp3 120 320
 long_mp3 six_hours_128k.mp3 360 128
+
+marks_mp3() {
+  local out="$data/marks_192k.mp3"
+  [[ -s "$out" ]] && return 0
+  sox -n -r 44100 -c 2 -b 16 "$data/burst.wav" synth 0.005 sine 2000 vol 0.5 pad 0 0.245
+  sox "$data/burst.wav" "$data/bursts.wav" repeat 239
+  sox -n -r 44100 -c 2 -b 16 "$data/tone.wav" synth 60 sine 300 vol 0.1
+  sox -m -v 1 "$data/tone.wav" -v 1 "$data/bursts.wav" "$data/marks.wav"
+  lame --quiet -b 192 --cbr "$data/marks.wav" "$out.tmp"
+  mv "$out.tmp" "$out"
+  rm -f "$data/burst.wav" "$data/bursts.wav" "$data/tone.wav" "$data/marks.wav"
+}
+marks_mp3

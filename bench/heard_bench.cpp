@@ -9,11 +9,13 @@
 #include "bench_support.h"
 #include "monitor_recorder.h"
 #include "playback/media_player.h"
+#include "playback/mp3_decoder.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,9 +25,9 @@ namespace {
 
 constexpr double markEveryMs = 250;
 constexpr double burstMs = 5;
-constexpr int burstStep = 1500;      // a sample-to-sample step only the 2 kHz burst makes
-constexpr int quietLevel = 200;      // below the tone's peaks (about 3300): silence
-constexpr double silentForMs = 20;   // silence that lasts this long is a pause, not a zero crossing
+constexpr int burstStep = 1500;    // a sample-to-sample step only the 2 kHz burst makes
+constexpr int quietLevel = 200;    // below the tone's peaks (about 3300): silence
+constexpr double silentForMs = 20; // silence that lasts this long is a pause, not a zero crossing
 constexpr double momentWindowMs = 300;
 constexpr double pollEveryMs = 2;
 
@@ -160,10 +162,7 @@ private:
         });
     }
 
-    void beginStretch(Moment kind, double fromMs)
-    {
-        stretches.push_back({kind, bench::monotonicMs(), fromMs});
-    }
+    void beginStretch(Moment kind, double fromMs) { stretches.push_back({kind, bench::monotonicMs(), fromMs}); }
 
     void read()
     {
@@ -180,7 +179,10 @@ private:
         }
     }
 
-    void after(int ms, std::function<void()> step) { QTimer::singleShot(ms, Qt::PreciseTimer, &m_player, std::move(step)); }
+    void after(int ms, std::function<void()> step)
+    {
+        QTimer::singleShot(ms, Qt::PreciseTimer, &m_player, std::move(step));
+    }
 
     MediaPlayer &m_player;
     int m_rounds;
@@ -194,11 +196,12 @@ private:
 // when its marks cannot be told apart in the recording.
 struct StretchMarks
 {
-    long firstMark = -1;     // recording sample of the first mark heard in the stretch
-    double firstMarkMs = 0;  // its file time
+    long firstMark = -1;    // recording sample of the first mark heard in the stretch
+    double firstMarkMs = 0; // its file time
 };
 
-StretchMarks locate(const Recording &recording, const Stretch &stretch, const std::vector<Reading> &readings, size_t index)
+StretchMarks locate(const Recording &recording, const Stretch &stretch, const std::vector<Reading> &readings,
+                    size_t index)
 {
     StretchMarks located;
     const double offCycle = std::fmod(stretch.fromMs, markEveryMs);
@@ -238,24 +241,64 @@ double heardFileMs(const Recording &recording, const Stretch &stretch, const Str
     return located.firstMarkMs + marksOn * markEveryMs + double(at - nearest) * 1000 / Recording::rate;
 }
 
-void printFigures(const char *what, std::vector<double> values, double medianGoal, double worstGoal)
+// Errors are signed (a position reported ahead of what was heard is positive): the worst is the
+// one farthest from 0. Latencies are the time after a call: the worst is the longest.
+enum class Figures { Errors, Latencies };
+
+void printFigures(const std::string &what, std::vector<double> values, Figures kind, double medianGoal,
+                  double worstGoal)
 {
     if (values.empty()) {
-        std::printf("  %s: no readings\n", what);
+        std::printf("  %s: no readings\n", what.c_str());
         return;
     }
-    double worst = 0;
+    double worst = values.front();
     for (double value : values)
-        if (std::abs(value) > std::abs(worst))
+        if (kind == Figures::Errors ? std::abs(value) > std::abs(worst) : value > worst)
             worst = value;
     const double median = bench::median(values);
-    std::printf("  %-24s median %+7.2f ms, worst %+7.2f ms over %zu readings\n", what, median, worst, values.size());
-    bench::printRow(std::string(what) + ", |median| (ms)", bench::format("%.2f", std::abs(median)),
-                    bench::format("%.0f ms", medianGoal), bench::ratio(std::abs(median), medianGoal),
-                    bench::format("<= %.0f ms", medianGoal));
-    bench::printRow(std::string(what) + ", |worst| (ms)", bench::format("%.2f", std::abs(worst)),
-                    bench::format("%.0f ms", worstGoal), bench::ratio(std::abs(worst), worstGoal),
-                    bench::format("<= %.0f ms", worstGoal));
+    std::printf("  %-24s median %+7.2f ms, worst %+7.2f ms over %zu readings\n", what.c_str(), median, worst,
+                values.size());
+    const auto row = [&](const char *which, double value, double goal) {
+        const double size = kind == Figures::Errors ? std::abs(value) : value;
+        const std::string shown = kind == Figures::Errors ? std::string("|") + which + "|" : which;
+        bench::printRow(what + ", " + shown + " (ms)", bench::format("%.2f", size), bench::format("%.0f ms", goal),
+                        bench::ratio(size, goal), bench::format("<= %.0f ms", goal));
+    };
+    row("median", median, medianGoal);
+    row("worst", worst, worstGoal);
+}
+
+// How far from their file times the marks are found in the decoded file itself: what finding
+// them in the recording adds to every figure below. Mono as the recorder hears it (the mean of
+// the channels).
+bool checkMarksInFile(const char *path)
+{
+    Mp3Decoder decoder;
+    if (!decoder.open(QFile::encodeName(QString::fromLocal8Bit(path))) || decoder.sampleRate() != Recording::rate
+        || decoder.channels() != 2) {
+        std::fprintf(stderr, "%s: not the 44.1 kHz stereo file of marks\n", path);
+        return false;
+    }
+    std::vector<int16_t> mono;
+    std::vector<int16_t> chunk(8192);
+    while (const qint64 bytes = decoder.read(reinterpret_cast<char *>(chunk.data()), qint64(chunk.size() * 2)))
+        for (qint64 i = 0; i + 1 < bytes / 2; i += 2)
+            mono.push_back(int16_t((chunk[size_t(i)] + chunk[size_t(i + 1)]) / 2));
+    const Recording decoded(std::move(mono), 0);
+    std::vector<double> offsets;
+    for (long mark : decoded.marks()) {
+        const double ms = double(mark) * 1000 / Recording::rate;
+        offsets.push_back(ms - std::round(ms / markEveryMs) * markEveryMs);
+    }
+    if (offsets.size() < 2) {
+        std::fprintf(stderr, "%s: no marks found in it\n", path);
+        return false;
+    }
+    const auto [least, most] = std::minmax_element(offsets.begin(), offsets.end());
+    std::printf("  the file's own %zu marks are found %+.3f ms (median; %+.3f…%+.3f) from their file times\n",
+                offsets.size(), bench::median(offsets), *least, *most);
+    return true;
 }
 
 int analyse(const bench::MonitorRecorder &recorder, const Session &session)
@@ -279,7 +322,8 @@ int analyse(const bench::MonitorRecorder &recorder, const Session &session)
         }
         for (const Reading &reading : session.readings)
             if (reading.stretch == index)
-                errors[int(reading.moment)].push_back(reading.positionMs - heardFileMs(recording, stretch, located, reading.atMs));
+                errors[int(reading.moment)].push_back(reading.positionMs
+                                                      - heardFileMs(recording, stretch, located, reading.atMs));
     }
     if (unlocated)
         std::printf("  %zu stretches left out: their first mark could not be told in the recording\n", unlocated);
@@ -292,11 +336,14 @@ int analyse(const bench::MonitorRecorder &recorder, const Session &session)
             spacing.push_back(gapMs - markEveryMs);
     }
     if (!spacing.empty())
-        std::printf("  marks a cycle apart: %zu, their spacing off by %+.3f ms median\n", spacing.size(), bench::median(spacing));
+        std::printf("  marks a cycle apart: %zu, their spacing off by %+.3f ms median\n", spacing.size(),
+                    bench::median(spacing));
 
-    std::printf("heard position (reported − heard):\n");
+    std::printf("heard position (reported − heard; a moment is the %.0f ms after the call, steady play "
+                "1 to 2 s after it):\n",
+                momentWindowMs);
     for (int moment = 0; moment < 4; ++moment)
-        printFigures((std::string("heard position, ") + momentNames[moment]).c_str(), errors[moment], 5, 15);
+        printFigures(std::string("heard position, ") + momentNames[moment], errors[moment], Figures::Errors, 5, 15);
 
     std::vector<double> silentAfter, audibleAfter;
     for (const PauseRound &round : session.pauses) {
@@ -309,8 +356,8 @@ int analyse(const bench::MonitorRecorder &recorder, const Session &session)
             audibleAfter.push_back(recording.timeOf(double(sound)) - round.resumedAtMs);
     }
     std::printf("pause and resume (from the call; %zu rounds):\n", session.pauses.size());
-    printFigures("pause silent after", silentAfter, 20, 20);
-    printFigures("resume audible after", audibleAfter, 20, 20);
+    printFigures("pause silent after", silentAfter, Figures::Latencies, 20, 20);
+    printFigures("resume audible after", audibleAfter, Figures::Latencies, 20, 20);
     const bool complete = !errors[0].empty() && !errors[1].empty() && !errors[2].empty() && !errors[3].empty()
         && !silentAfter.empty() && !audibleAfter.empty();
     return complete ? 0 : 1;
@@ -326,6 +373,8 @@ int main(int argc, char **argv)
         return 2;
     }
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 8;
+    if (!checkMarksInFile(argv[1]))
+        return 1;
     bench::MonitorRecorder recorder(std::string(argv[2]) + ".monitor");
     MediaPlayer player;
     int result = 0;

@@ -4,13 +4,14 @@
 # ratios to the floors and the goals.
 #
 # Usage: bench/run.sh [build folder]   (default: build-bench next to the sources)
-# Environment (a full run takes about 9 minutes once built, BENCH_QUICK=1 about 5):
+# Environment (a full run takes about 10 minutes once built, BENCH_QUICK=1 about 5):
 #   BENCH_QUICK=1        shorter playback stretches, fewer load and start-up rounds
 #   BENCH_RUNS           load and save rounds (9; quick 5)
 #   BENCH_PLAY_SECONDS   playback measured per run (20; quick 8)
 #   BENCH_PLAY_ROUNDS    playback rounds, each player once (4)
 #   BENCH_START_PAIRS    start-up pairs (7; quick 5)
 #   BENCH_PLAY_PATH      auto | program | engine (see bench/playback_cpu.sh)
+#   BENCH_HEARD_ROUNDS   heard-position rounds, each a start or seek, a pause and a resume (12; quick 6)
 # Needs the packages of scripts/setup.sh --tests. Runs its own Xvfb and PulseAudio (null sink), stopped by
 # process id at the end whatever happens.
 set -euo pipefail
@@ -23,16 +24,18 @@ runs=${BENCH_RUNS:-$(pick 9 5)}
 play_seconds=${BENCH_PLAY_SECONDS:-$(pick 20 8)}
 play_rounds=${BENCH_PLAY_ROUNDS:-4}
 start_pairs=${BENCH_START_PAIRS:-$(pick 7 5)}
+heard_rounds=${BENCH_HEARD_ROUNDS:-$(pick 12 6)}
 screen_width=1920 screen_height=1080
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUENVOX_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j2 --target quenvox load_bench playback_bench play_file cut_save_bench bare_window \
-  paint_watch >/dev/null
+  paint_watch heard_bench >/dev/null
 "$top/bench/make_data.sh" "$data"
 three_min="$data/three_min_128k.mp3"
 sixty_min="$data/sixty_min_128k.mp3"
 two_hours="$data/two_hours_320k.mp3"
 six_hours="$data/six_hours_128k.mp3"
+marks="$data/marks_192k.mp3"
 
 scratch=$(mktemp -d /tmp/quenvox-bench.XXXXXX)
 pids=()
@@ -106,6 +109,9 @@ measure "$build/bench/playback_bench" "$sixty_min" "$(pick 3 1)"
 
 section "Playback CPU"
 measure "$top/bench/playback_cpu.sh" "$build" "$sixty_min" "$play_seconds" "$play_rounds"
+
+section "Heard position and pause/resume, against a recording of the sink's monitor"
+measure "$top/bench/heard.sh" "$build" "$marks" bench_null "$heard_rounds"
 
 section "Start-up"
 measure "$top/bench/startup.sh" "$build" "$start_pairs" "$screen_width" "$screen_height"

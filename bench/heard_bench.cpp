@@ -24,12 +24,12 @@
 namespace {
 
 constexpr double markEveryMs = 250;
-constexpr double burstMs = 5;
 constexpr int burstStep = 1500;    // a sample-to-sample step only the 2 kHz burst makes
 constexpr int quietLevel = 200;    // below the tone's peaks (about 3300): silence
 constexpr double silentForMs = 20; // silence that lasts this long is a pause, not a zero crossing
 constexpr double momentWindowMs = 300;
 constexpr double pollEveryMs = 2;
+constexpr double outlierMs = 15; // errors beyond the worst allowed are shown one by one
 
 enum class Moment { Start, Seek, Resume, Steady };
 const char *const momentNames[] = {"start", "seek", "resume", "steady"};
@@ -192,27 +192,25 @@ private:
     double m_lastSteadyMs = 0;
 };
 
-// The file time heard at `atMs` within `stretch`, from the mark its first sound fell on; empty
-// when its marks cannot be told apart in the recording.
+// Where a stretch is pinned to the recording: its first mark with a clear run of the stretch's own
+// audio before it. The mark at the stretch's very start can be lost (the audio heard before a seek
+// may end in a burst right before it, or a resume may begin inside a burst).
 struct StretchMarks
 {
-    long firstMark = -1;    // recording sample of the first mark heard in the stretch
-    double firstMarkMs = 0; // its file time
+    long anchor = -1;    // the mark's recording sample
+    double anchorMs = 0; // its file time
 };
 
 StretchMarks locate(const Recording &recording, const Stretch &stretch, const std::vector<Reading> &readings,
                     size_t index)
 {
     StretchMarks located;
-    const double offCycle = std::fmod(stretch.fromMs, markEveryMs);
-    if (offCycle > 0 && offCycle < burstMs + 2)
-        return located; // resumed inside a burst: its onset is no mark
-    located.firstMarkMs = std::ceil(stretch.fromMs / markEveryMs) * markEveryMs;
+    located.anchorMs = std::ceil((stretch.fromMs + 30) / markEveryMs) * markEveryMs;
     // Where the player says that mark was heard, to pick the right one out of the recording.
     double expectedMs = -1;
     for (const Reading &reading : readings)
-        if (reading.stretch == index && reading.positionMs > located.firstMarkMs + 20) {
-            expectedMs = reading.atMs - (reading.positionMs - located.firstMarkMs);
+        if (reading.stretch == index && reading.positionMs > stretch.fromMs + 20) {
+            expectedMs = reading.atMs + (located.anchorMs - reading.positionMs);
             break;
         }
     if (expectedMs < 0)
@@ -220,45 +218,52 @@ StretchMarks locate(const Recording &recording, const Stretch &stretch, const st
     const long expected = recording.sampleAt(expectedMs);
     long best = -1;
     for (long mark : recording.marks())
-        if (mark >= recording.sampleAt(stretch.calledAtMs) - Recording::rate / 100
-            && std::abs(mark - expected) < Recording::rate / 10
+        if (mark >= recording.sampleAt(stretch.calledAtMs) && std::abs(mark - expected) < Recording::rate / 10
             && (best < 0 || std::abs(mark - expected) < std::abs(best - expected)))
             best = mark;
-    located.firstMark = best;
+    located.anchor = best;
     return located;
 }
 
+// The file time heard at `atMs` within `stretch`: counted from the nearest mark heard before it,
+// or back from the anchor (never before the stretch's start) when nothing of the stretch was heard
+// yet.
 double heardFileMs(const Recording &recording, const Stretch &stretch, const StretchMarks &located, double atMs)
 {
     const long at = recording.sampleAt(atMs);
-    if (at < located.firstMark)
-        return std::max(stretch.fromMs, located.firstMarkMs - double(located.firstMark - at) * 1000 / Recording::rate);
-    long nearest = located.firstMark;
+    if (at < located.anchor)
+        return std::max(stretch.fromMs, located.anchorMs - double(located.anchor - at) * 1000 / Recording::rate);
+    long nearest = located.anchor;
     for (long mark : recording.marks())
-        if (mark >= located.firstMark && mark <= at)
+        if (mark >= located.anchor && mark <= at)
             nearest = mark;
-    const double marksOn = std::round(double(nearest - located.firstMark) * 1000 / Recording::rate / markEveryMs);
-    return located.firstMarkMs + marksOn * markEveryMs + double(at - nearest) * 1000 / Recording::rate;
+    const double marksOn = std::round(double(nearest - located.anchor) * 1000 / Recording::rate / markEveryMs);
+    return located.anchorMs + marksOn * markEveryMs + double(at - nearest) * 1000 / Recording::rate;
 }
 
 // Errors are signed (a position reported ahead of what was heard is positive): the worst is the
 // one farthest from 0. Latencies are the time after a call: the worst is the longest.
 enum class Figures { Errors, Latencies };
 
+// `sinceCallMs`, when given, says for each value how long after its call it was taken.
 void printFigures(const std::string &what, std::vector<double> values, Figures kind, double medianGoal,
-                  double worstGoal)
+                  double worstGoal, const std::vector<double> &sinceCallMs = {})
 {
     if (values.empty()) {
         std::printf("  %s: no readings\n", what.c_str());
         return;
     }
-    double worst = values.front();
-    for (double value : values)
-        if (kind == Figures::Errors ? std::abs(value) > std::abs(worst) : value > worst)
-            worst = value;
+    size_t worstAt = 0;
+    for (size_t i = 0; i < values.size(); ++i)
+        if (kind == Figures::Errors ? std::abs(values[i]) > std::abs(values[worstAt]) : values[i] > values[worstAt])
+            worstAt = i;
+    const double worst = values[worstAt];
     const double median = bench::median(values);
-    std::printf("  %-24s median %+7.2f ms, worst %+7.2f ms over %zu readings\n", what.c_str(), median, worst,
+    std::printf("  %-24s median %+7.2f ms, worst %+7.2f ms over %zu readings", what.c_str(), median, worst,
                 values.size());
+    if (worstAt < sinceCallMs.size())
+        std::printf(" (the worst %.0f ms after its call)", sinceCallMs[worstAt]);
+    std::printf("\n");
     const auto row = [&](const char *which, double value, double goal) {
         const double size = kind == Figures::Errors ? std::abs(value) : value;
         const std::string shown = kind == Figures::Errors ? std::string("|") + which + "|" : which;
@@ -312,21 +317,33 @@ int analyse(const bench::MonitorRecorder &recorder, const Session &session)
     const Recording recording(recorder.samples(), firstHeardMs);
 
     std::vector<double> errors[4];
+    std::vector<double> sinceCallMs[4];
     size_t unlocated = 0;
+    size_t outliers = 0;
     for (size_t index = 0; index < session.stretches.size(); ++index) {
         const Stretch &stretch = session.stretches[index];
         const StretchMarks located = locate(recording, stretch, session.readings, index);
-        if (located.firstMark < 0) {
+        if (located.anchor < 0) {
             ++unlocated;
+            std::printf("  left out: the %s at %.0f ms (no mark of it told in the recording)\n",
+                        momentNames[int(stretch.kind)], stretch.fromMs);
             continue;
         }
-        for (const Reading &reading : session.readings)
-            if (reading.stretch == index)
-                errors[int(reading.moment)].push_back(reading.positionMs
-                                                      - heardFileMs(recording, stretch, located, reading.atMs));
+        for (const Reading &reading : session.readings) {
+            if (reading.stretch != index)
+                continue;
+            const int moment = int(reading.moment);
+            const double heardMs = heardFileMs(recording, stretch, located, reading.atMs);
+            errors[moment].push_back(reading.positionMs - heardMs);
+            if (std::abs(reading.positionMs - heardMs) > outlierMs && ++outliers <= 5)
+                std::printf("  outlier: %s, %.0f ms after the %s at %.0f ms: reported %d ms, heard %.1f ms\n",
+                            momentNames[moment], reading.atMs - stretch.calledAtMs, momentNames[int(stretch.kind)],
+                            stretch.fromMs, reading.positionMs, heardMs);
+            sinceCallMs[moment].push_back(reading.atMs - stretch.calledAtMs);
+        }
     }
     if (unlocated)
-        std::printf("  %zu stretches left out: their first mark could not be told in the recording\n", unlocated);
+        std::printf("  %zu stretches left out: no mark of theirs could be told in the recording\n", unlocated);
 
     // Marks heard in steady play lie a cycle apart: how exactly the recording places them.
     std::vector<double> spacing;
@@ -343,7 +360,8 @@ int analyse(const bench::MonitorRecorder &recorder, const Session &session)
                 "1 to 2 s after it):\n",
                 momentWindowMs);
     for (int moment = 0; moment < 4; ++moment)
-        printFigures(std::string("heard position, ") + momentNames[moment], errors[moment], Figures::Errors, 5, 15);
+        printFigures(std::string("heard position, ") + momentNames[moment], errors[moment], Figures::Errors, 5, 15,
+                     sinceCallMs[moment]);
 
     std::vector<double> silentAfter, audibleAfter;
     for (const PauseRound &round : session.pauses) {

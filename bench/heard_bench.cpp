@@ -311,9 +311,10 @@ int analyse(const bench::MonitorRecorder &recorder, const Session &session)
     const std::vector<double> estimates = recorder.firstHeardEstimatesMs();
     const double firstHeardMs = bench::median(estimates);
     const double arrivalMs = bench::median(recorder.arrivalEstimatesMs());
-    std::printf("  recording clock: %zu timing infos, first sample heard at %.2f ms; by arrival %.2f ms "
-                "(earlier by the sink's render-ahead)\n",
-                estimates.size(), firstHeardMs, arrivalMs);
+    const auto [earliest, latest] = std::minmax_element(estimates.begin(), estimates.end());
+    std::printf("  recording clock: %zu timing infos, first sample heard at %.2f ms (they spread over %.2f ms); "
+                "by arrival %.2f ms (earlier by the sink's render-ahead)\n",
+                estimates.size(), firstHeardMs, estimates.empty() ? 0.0 : *latest - *earliest, arrivalMs);
     const Recording recording(recorder.samples(), firstHeardMs);
 
     std::vector<double> errors[4];

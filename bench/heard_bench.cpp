@@ -110,7 +110,7 @@ private:
     std::vector<long> m_marks;
 };
 
-// Runs the rounds: each a start (the first) or a seek, steady play, a pause and a resume.
+// Runs the rounds: each a start or a seek, steady play, a pause and a resume.
 class Session
 {
 public:
@@ -138,9 +138,13 @@ private:
             m_done();
             return;
         }
-        // Seek targets lie on marks, spread over the file and away from the one playing.
+        // Even rounds start from a stop, odd ones seek while playing; both go to marks spread over
+        // the file, the first to its beginning.
         const double fromMs = index == 0 ? 0 : markEveryMs * ((index * 37) % 200 + 4);
-        beginStretch(index == 0 ? Moment::Start : Moment::Seek, fromMs);
+        const bool start = index % 2 == 0;
+        if (start)
+            m_player.stop();
+        beginStretch(start ? Moment::Start : Moment::Seek, fromMs);
         if (!m_player.play(int(fromMs))) {
             std::fprintf(stderr, "play(%d) failed\n", int(fromMs));
             QCoreApplication::exit(1);

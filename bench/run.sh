@@ -11,7 +11,7 @@
 #   BENCH_PLAY_ROUNDS    playback rounds, each player once (4)
 #   BENCH_START_PAIRS    start-up pairs (7; quick 5)
 #   BENCH_PLAY_PATH      auto | program | engine (see bench/playback_cpu.sh)
-#   BENCH_HEARD_ROUNDS   heard-position rounds, each a start or seek, a pause and a resume (12; quick 6)
+#   BENCH_HEARD_ROUNDS   heard-position rounds, each a start or a seek, a pause and a resume (12; quick 6)
 # Needs the packages of scripts/setup.sh --tests. Runs its own Xvfb and PulseAudio (null sink), stopped by
 # process id at the end whatever happens.
 set -euo pipefail

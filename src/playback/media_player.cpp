@@ -5,7 +5,6 @@
 #include "playback/pulse_output.h"
 #include "playback/silent_output.h"
 
-#include <QFile>
 #include <QThread>
 #include <QTimer>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mpeg/frame_map.h"
+#include "playback/open_failure.h"
 
 #include <QByteArray>
 
@@ -9,18 +10,6 @@
 
 class FileReader;
 struct mpg123_handle_struct;
-
-// Why a file could not be opened, in the words a user needs.
-enum class OpenFailure {
-    None,
-    NotFound,     // no file by that name
-    Folder,       // the name is a folder's
-    NoPermission, // the user may not read it
-    NotRegular,   // a named pipe, a device or a socket
-    Unreadable,   // reading failed, or the open was cancelled
-    Empty,
-    NotMp3, // no MP3 audio that libmpg123 can decode
-};
 
 // One MP3 file opened with libmpg123: scanned at open for its exact gapless length and frame map,
 // then decoded on demand to interleaved signed 16-bit PCM at the file's own rate and channel count.

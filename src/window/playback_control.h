@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playback/mp3_decoder.h"
+#include "playback/open_failure.h"
 #include "window/transport_buttons.h"
 #include "window/user_warning.h"
 

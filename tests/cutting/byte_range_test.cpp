@@ -1,4 +1,4 @@
-#include "cutting/byte_range.h"
+#include "support/bytes_mid.h"
 
 #include <gtest/gtest.h>
 

@@ -110,7 +110,9 @@ lame "${lame_quiet[@]}" -V 4 -t "$work/vbr.wav" "$out/vbr_no_xing.mp3"
 #   journey_vbr_tagged.mp3  12 s of VBR with a title and a cover, for a cut through the window
 # Their lines in the manifest carry the encoded rate, so a test knows each one's samples.
 cut_source() { # name rate channels seconds
-  sox -n -r "$2" -c "$3" -b 16 "$work/$1.wav" synth "$4" sine 300-3000 gain -8
+  # A sweep, and on a second channel pink noise, which VBR encodes at a music-like bitrate. -R and
+  # -D: the same noise and no dither in every run, so each run's files, and their reservoirs, agree.
+  sox -R -D -n -r "$2" -c "$3" -b 16 "$work/$1.wav" synth "$4" sine 300-3000 pinknoise gain -8
 }
 record_at() { # name wav rate
   local samples

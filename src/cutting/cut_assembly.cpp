@@ -20,6 +20,8 @@ constexpr qint64 decoderDelaySamples = 529;
 // Frames read before the start to find the lead-in: more than any reservoir reaches back (511 bytes
 // on MPEG-1, 255 on MPEG-2/2.5, over frames of 24 bytes at the least), plus the overlap frames.
 constexpr qint64 leadInSearchFrames = 48;
+// How many frames before the start frame a cut may start at where the delay cannot drop the lead-in.
+constexpr qint64 earliestAudibleFrames = 3;
 
 } // namespace
 
@@ -94,13 +96,23 @@ std::optional<AssembledCut> assembleCut(const QByteArray &sourcePath, const Fram
         cut.firstSourceSample = startSample;
         if (delay > maxGaplessSamples || delay < 0) {
             // The 12-bit delay cannot drop the samples before the mark within the start frame: the
-            // cut starts at that frame's first sample instead. A lead-in longer than the field can
-            // drop (reservoirs of low bitrates) is shortened to what it can, at the risk of a few
-            // wrong samples at the start.
-            firstFrame = std::max(firstFrame, startFrame - (maxGaplessSamples + decoderDelaySamples) / spf);
-            delay = std::max<qint64>(0, (startFrame - firstFrame) * spf - decoderDelaySamples);
+            // cut starts at a frame boundary instead, the start frame's or, where its lead-in is
+            // longer than the field can drop (reservoirs deep throughout, at low bitrates), the
+            // latest of the few frames before it whose lead-in the field can drop. Failing that,
+            // the lead-in is shortened to what the field can drop, at the risk of a few wrong
+            // samples at the start.
+            qint64 audibleFrame = startFrame;
+            qint64 lead = startFrame - firstFrame;
+            while (lead * spf - decoderDelaySamples > maxGaplessSamples && audibleFrame > searchFrom
+                   && startFrame - audibleFrame < earliestAudibleFrames) {
+                --audibleFrame;
+                lead = std::min(audibleFrame - searchFrom, leadInFrames(frameAt, audibleFrame));
+            }
+            lead = std::min(lead, (maxGaplessSamples + decoderDelaySamples) / spf);
+            firstFrame = audibleFrame - lead;
+            delay = std::max<qint64>(0, lead * spf - decoderDelaySamples);
             cut.firstSourceSample = std::max<qint64>(0, firstFrame * spf + delay + decoderDelaySamples - leading);
-            cut.toleranceSamples = spf;
+            cut.toleranceSamples = std::max(spf, startSample - cut.firstSourceSample);
         }
         const qint64 rawSamples = (endFrame - firstFrame) * spf;
         const qint64 cutEndRaw = endRaw - firstFrame * spf;

@@ -15,20 +15,29 @@ std::optional<FrameHeader> layer3Header(QByteArrayView frame)
     return header;
 }
 
-// Frames before `frame` into which its main_data_begin reaches; empty when the stream before it
-// cannot give those bytes.
-std::optional<qint64> reservoirFrames(const FrameBytesLookup &frameAt, qint64 frame)
+// Whether a decoder that starts at frame `first` gives frames `exactFrom` … `last` exactly. It
+// keeps the reservoir as libmpg123 does: a frame that asks for more bytes than the frames before
+// it held is skipped, and then leaves nothing of the earlier frames behind its own data, so a
+// later frame that reaches through it gets wrong bytes. A stream borrowing deeply throughout
+// therefore needs one frame more than its reach.
+bool decodesExactly(const FrameBytesLookup &frameAt, qint64 first, qint64 exactFrom, qint64 last)
 {
-    const std::optional<int> reach = mainDataBeginBytes(frameAt(frame));
-    if (!reach)
-        return std::nullopt;
-    qint64 frames = 0;
-    for (int borrowed = 0; borrowed < *reach; ++frames) {
-        if (frame - frames - 1 < 0)
-            return std::nullopt;
-        borrowed += mainDataBytes(frameAt(frame - frames - 1));
+    if (first < 0 || exactFrom < first)
+        return false;
+    qint64 heldBytes = 0;  // the audio data of the frames decoded so far
+    qint64 trueBytes = 0;  // of those, the ones right before the next frame's data that are the stream's own
+    for (qint64 frame = first; frame <= last; ++frame) {
+        const std::optional<int> reach = mainDataBeginBytes(frameAt(frame));
+        if (!reach)
+            return false;
+        const bool filled = *reach <= heldBytes;
+        if (frame >= exactFrom && !(filled && *reach <= trueBytes))
+            return false;
+        const int data = mainDataBytes(frameAt(frame));
+        trueBytes = data + (filled ? std::min<qint64>(*reach, trueBytes) : 0);
+        heldBytes += data;
     }
-    return frames;
+    return true;
 }
 
 } // namespace
@@ -53,6 +62,8 @@ int mainDataBytes(QByteArrayView frame)
     return std::max(0, header->frameBytes() - header->sideInfoOffset() - header->sideInfoBytes());
 }
 
+qint64 overlapFrames(const FrameHeader &header) { return header.isMpeg1() ? 1 : 2; }
+
 qint64 leadInFrames(const FrameBytesLookup &frameAt, qint64 startFrame)
 {
     if (startFrame <= 0)
@@ -60,14 +71,12 @@ qint64 leadInFrames(const FrameBytesLookup &frameAt, qint64 startFrame)
     const std::optional<FrameHeader> header = layer3Header(frameAt(startFrame));
     if (!header)
         return 0;
-    const qint64 overlapFrames = header->isMpeg1() ? 1 : 2;
-    // Frame startFrame − k must decode exactly for k = 0 … overlapFrames: each needs the frames its
-    // reservoir reaches into. Where the stream before the start cannot give them (damage, or the
-    // stream's first frames), take all there is.
-    qint64 lead = 0;
-    for (qint64 k = 0; k <= overlapFrames && startFrame - k >= 0; ++k) {
-        const std::optional<qint64> reservoir = reservoirFrames(frameAt, startFrame - k);
-        lead = std::max(lead, reservoir ? k + *reservoir : startFrame);
+    // The fewest frames before the start with which the start and its overlap frames decode
+    // exactly. Where the stream before the start cannot give them (damage, or the stream's first
+    // frames), take all there is.
+    for (qint64 lead = 0; lead < startFrame; ++lead) {
+        if (decodesExactly(frameAt, startFrame - lead, startFrame - overlapFrames(*header), startFrame))
+            return lead;
     }
-    return std::min(lead, startFrame);
+    return startFrame;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mpeg/frame_header.h"
+
 #include <QByteArrayView>
 #include <QtGlobal>
 
@@ -23,9 +25,12 @@ int mainDataBytes(QByteArrayView frame);
 // view when there is no such frame.
 using FrameBytesLookup = std::function<QByteArrayView(qint64 index)>;
 
+// The frames before a frame whose output the decoder overlaps with that frame's first samples: one
+// on MPEG-1, whose frames hold two granules; two on MPEG-2/2.5, whose frames hold one.
+qint64 overlapFrames(const FrameHeader &header);
+
 // How many frames must stand before frame `startFrame` for it to decode exactly: those its
-// reservoir reaches back into, and the frames whose output the decoder overlaps with its first
-// samples (one on MPEG-1, whose frames hold two granules; two on MPEG-2/2.5, whose frames hold one),
-// each with the reservoir it needs in turn. Never more than `startFrame`; 0 for layers I and II,
-// which have no reservoir.
+// reservoir reaches back into, and its overlap frames, each with the reservoir it needs in turn, as
+// libmpg123 fills it. Never more than `startFrame`; 0
+// for layers I and II, which have no reservoir.
 qint64 leadInFrames(const FrameBytesLookup &frameAt, qint64 startFrame);

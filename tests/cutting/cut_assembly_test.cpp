@@ -30,16 +30,17 @@ struct Source
     bool mpeg1;            // the samples agree on MPEG-1; on MPEG-2/2.5 decoders round differently
     bool gaplessSource;    // the source tells its encoder delay, so a cut from 0 starts where it does
     bool tagged;           // ID3v2 with a cover and TLEN, and ID3v1
-    // The 12-bit delay can drop the lead-in and the start frame's samples before a mark: not at
-    // 64 kbps mono, whose reservoir reaches four frames back.
+    // The 12-bit delay can drop the lead-in and the start frame's samples before a mark: not where
+    // the reservoir reaches back deep enough that libmpg123 needs four frames or more before the
+    // start (these MPEG-1 files, whose noisy channel keeps the reservoir full).
     bool midTrimFits;
 };
 
 const Source sources[] = {
-    {"cut_cbr_tagged.mp3", true, true, true, true},   {"cut_vbr.mp3", true, true, false, true},
-    {"cut_vbr_no_xing.mp3", true, false, false, true}, {"cut_mpeg2.mp3", false, true, false, true},
+    {"cut_cbr_tagged.mp3", true, true, true, false},  {"cut_vbr.mp3", true, true, false, false},
+    {"cut_vbr_no_xing.mp3", true, false, false, false}, {"cut_mpeg2.mp3", false, true, false, true},
     {"cut_mpeg25.mp3", false, true, false, true},      {"cut_mono.mp3", true, true, false, false},
-    {"cut_crc.mp3", true, true, false, true},
+    {"cut_crc.mp3", true, true, false, false},
 };
 
 struct Marks
@@ -177,15 +178,18 @@ TEST_P(CutOfFixture, DecodesToTheMarkedSpanWithItsTagsAndTrueLength)
     const qint64 startSample = c.marks.startMs * rate / 1000;
     const qint64 endSample = std::min(c.marks.endMs * rate / 1000, map.lengthSamples());
     const bool exact = c.marks.startMs == 0 ? c.source.gaplessSource : c.source.midTrimFits;
-    EXPECT_EQ(cut->toleranceSamples, exact ? 0 : map.samplesPerFrame());
     const qint64 decodedSamples = qint64(decoded.samples.size()) / decoded.channels;
     if (exact) {
+        EXPECT_EQ(cut->toleranceSamples, 0);
         EXPECT_EQ(cut->firstSourceSample, startSample);
         EXPECT_EQ(decodedSamples, endSample - startSample);
     } else {
-        // From a frame boundary within a frame of the mark.
-        EXPECT_LT(std::abs(cut->firstSourceSample - startSample), map.samplesPerFrame());
-        EXPECT_LE(std::abs(decodedSamples - (endSample - startSample)), map.samplesPerFrame());
+        // From a frame boundary within a frame of the mark, or, where the lead-in is longer than
+        // the delay can drop, from one of the few frames before it.
+        EXPECT_GE(cut->toleranceSamples, map.samplesPerFrame());
+        EXPECT_LE(cut->toleranceSamples, 4 * map.samplesPerFrame());
+        EXPECT_LE(std::abs(startSample - cut->firstSourceSample), cut->toleranceSamples);
+        EXPECT_LE(std::abs(decodedSamples - (endSample - startSample)), cut->toleranceSamples);
     }
     EXPECT_EQ(decodedLengthSamples(cutPath), cut->lengthSamples);
     const size_t from = size_t(cut->firstSourceSample * decoded.channels);
@@ -221,8 +225,9 @@ TEST_P(CutOfFixture, DecodesToTheMarkedSpanWithItsTagsAndTrueLength)
     ASSERT_TRUE(probed);
     const double markedSeconds = double(endSample - startSample) / double(rate);
     EXPECT_NEAR(probed->durationSeconds - probed->startSeconds, markedSeconds, 0.15);
-    // On MPEG-1 even the delay and padding that ffmpeg leaves in the duration stay within that.
-    if (c.source.mpeg1) {
+    // On MPEG-1 even the delay and padding that ffmpeg leaves in the duration stay within that,
+    // where the cut could be trimmed to the sample.
+    if (c.source.mpeg1 && cut->toleranceSamples == 0) {
         EXPECT_NEAR(probed->durationSeconds, markedSeconds, 0.15);
     }
 }

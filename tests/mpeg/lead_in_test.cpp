@@ -77,13 +77,16 @@ TEST(LeadIn, CoversTheReservoirOfTheStartAndOfItsOverlapFrames)
         // MPEG-1: one overlap frame; 381 data bytes a frame.
         {"no reservoir: the overlap frame", mpeg1Stereo128, none, 5, 1},
         {"start reaches one frame back", mpeg1Stereo128, {0, 0, 0, 0, 0, 200, 0, 0, 0, 0}, 5, 1},
-        {"start reaches two frames back", mpeg1Stereo128, {0, 0, 0, 0, 0, 500, 0, 0, 0, 0}, 5, 2},
-        {"overlap frame reaches back in turn", mpeg1Stereo128, {0, 0, 0, 0, 400, 10, 0, 0, 0, 0}, 5, 3},
+        {"start reaches two frames back", mpeg1Stereo128, {0, 0, 0, 0, 200, 500, 0, 0, 0, 0}, 5, 2},
+        {"overlap frame reaches back in turn", mpeg1Stereo128, {0, 0, 0, 100, 400, 10, 0, 0, 0, 0}, 5, 3},
+        // Each frame asks for more than the one before holds: the decoder skips the first two it
+        // gets, and the third fills only from the second's own data, so one more frame is needed.
+        {"a reservoir deep throughout", mpeg1Stereo128, std::vector<int>(10, 450), 5, 4},
         {"never before the first frame", mpeg1Stereo128, {0, 500, 0, 0, 0, 0, 0, 0, 0, 0}, 1, 1},
         {"first frame needs none", mpeg1Stereo128, none, 0, 0},
         // MPEG-2: two overlap frames; 187 data bytes a frame.
         {"MPEG-2 overlap frames", mpeg2Stereo64, none, 6, 2},
-        {"MPEG-2 second overlap frame reaches back", mpeg2Stereo64, {0, 0, 0, 0, 250, 0, 0, 0, 0, 0}, 6, 4},
+        {"MPEG-2 second overlap frame reaches back", mpeg2Stereo64, {0, 0, 0, 100, 250, 0, 0, 0, 0, 0}, 6, 4},
         {"layer II: no lead-in", mpeg1Layer2, none, 5, 0},
     };
     for (const Case &c : cases) {

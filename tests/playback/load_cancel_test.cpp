@@ -80,7 +80,9 @@ InterruptedOpen openAndInterrupt(MediaPlayer *player, const QString &path, const
     InterruptedOpen result;
     result.player = player;
     bool loaded = false;
-    QObject::connect(player, &MediaPlayer::loaded, [&] { loaded = true; });
+    // Ends the connection with this function, since the player may live on and load again.
+    const QObject listening;
+    QObject::connect(player, &MediaPlayer::loaded, &listening, [&] { loaded = true; });
     const qint64 startBytes = bytesReadByThisProcess();
     player->open(QFile::encodeName(path));
     const bool underWay = waitFor([&] { return loaded || bytesReadByThisProcess() - startBytes >= 1024 * 1024; });

@@ -31,6 +31,9 @@
 
 namespace {
 
+// One MPEG-1 frame at 44.1 kHz, rounded up: how far a saved cut may start before its mark.
+constexpr qint64 frameMs = 27;
+
 const QString emptyRangeMessage = QStringLiteral("未保存：结束位置不在起始位置之后。");
 const QString unreadableSourceMessage = QStringLiteral("未保存：无法读取源文件中标记的片段。");
 const QString unwritableTargetMessage = QStringLiteral("未保存：无法写入目标文件。");
@@ -148,7 +151,8 @@ TEST_F(SavingTheCut, OkSavesTheCutUnderTheProposedNameAndTellsItByANotice)
     EXPECT_TRUE(m_saveButton->isEnabled());
     ASSERT_EQ(m_notices.size(), 1u);
     EXPECT_EQ(m_notices[0].path, deskPath("song_cut.mp3"));
-    EXPECT_EQ(m_notices[0].lengthMs, 2345 - 1234);
+    // The cut's own length: the marked one, from the frame boundary where the delay cannot trim it.
+    EXPECT_NEAR(m_notices[0].lengthMs, 2345 - 1234, frameMs);
 }
 
 TEST(SavedNotice, NamesTheFileAndItsLength)
@@ -195,7 +199,7 @@ TEST_P(SavedMarks, HoldTheCutOfTheLoadedFileAndItsLength)
     EXPECT_EQ(fileContents(deskPath("cut.mp3")), expected);
     EXPECT_TRUE(m_warnings.isEmpty());
     ASSERT_EQ(m_notices.size(), 1u);
-    EXPECT_EQ(m_notices[0].lengthMs, c.lengthMs);
+    EXPECT_NEAR(m_notices[0].lengthMs, c.lengthMs, frameMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Marks, SavedMarks,

@@ -92,7 +92,8 @@ void PulseOutput::connectLocked()
         tellLost(pa_strerror(pa_context_errno(m_context)));
 }
 
-void PulseOutput::dropConnectionLocked()
+// The stream goes with the timing infos asked of it, whose answers it would no longer match.
+void PulseOutput::dropStreamLocked()
 {
     if (m_stream) {
         pa_stream_set_state_callback(m_stream, nullptr, nullptr);
@@ -103,6 +104,11 @@ void PulseOutput::dropConnectionLocked()
         m_stream = nullptr;
     }
     m_timingRequests.clear();
+}
+
+void PulseOutput::dropConnectionLocked()
+{
+    dropStreamLocked();
     if (m_context) {
         pa_context_set_state_callback(m_context, nullptr, nullptr);
         pa_context_disconnect(m_context);
@@ -163,15 +169,8 @@ void PulseOutput::openStreamLocked()
     }
     if (sameFormat)
         return; // still connecting: its first request for data starts the stretch
-    if (m_stream) {
-        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
-        pa_stream_set_write_callback(m_stream, nullptr, nullptr);
-        pa_stream_set_started_callback(m_stream, nullptr, nullptr);
-        pa_stream_disconnect(m_stream);
-        pa_stream_unref(m_stream);
-        m_stream = nullptr;
-        m_timingRequests.clear();
-    }
+    if (m_stream)
+        dropStreamLocked();
     pa_sample_spec spec{};
     spec.format = PA_SAMPLE_S16NE;
     spec.rate = uint32_t(m_decoder->sampleRate());

@@ -59,6 +59,7 @@ private:
 
     void connectLocked();
     void dropConnectionLocked();
+    void dropStreamLocked();
     void openStreamLocked();
     void fillLocked(size_t bytes);
     void requestTimingLocked();
